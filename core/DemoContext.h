@@ -1,0 +1,27 @@
+#pragma once
+// A production: the thing the engine plays. The entry point, the script
+// reader and the developer GUI see productions only through this interface.
+
+namespace democore {
+
+class DemoContext {
+ public:
+  DemoContext() : prodType(0) {}
+  explicit DemoContext(int type) : prodType(type) {}
+  virtual ~DemoContext() = default;
+
+  virtual void handleKeys() = 0;
+  virtual bool isInitialised() = 0;
+  virtual bool isRunning() = 0;
+  virtual void initScenes() = 0;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  virtual void update() = 0;
+  virtual void draw() = 0;
+
+  // 1: the demo (timeline, democonfig, bpm, trigger and event blocks);
+  // 3: the poem disk (poem and songinfo blocks).
+  int prodType;
+};
+
+}  // namespace democore

@@ -1,0 +1,162 @@
+#include "shell/GLWindow.h"
+
+#include "graphics/GL.h"
+#include "platform/Keys.h"
+#include "shell/logic/Log.h"
+
+void showErrorMessage(const std::string& text) {
+  if (!platform::showErrorBox(text)) logEntry(text);
+}
+
+// ---- Projection -----------------------------------------------------------
+
+void Projection::apply() {
+  if (!glReady_) return;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(fov, static_cast<double>(width) / static_cast<double>(height), nearPlane, farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void Projection::resize(int w, int h) {
+  width = w;
+  height = h < 1 ? 1 : h;
+  if (glReady_) glViewport(0, 0, w, h);
+  apply();
+}
+
+void Projection::init(int w, int h) {
+  glReady_ = true;
+  resize(w, h);
+  width = w;
+  height = h < 1 ? 1 : h;
+  glViewport(0, 0, w, h);
+  apply();
+  glShadeModel(GL_SMOOTH);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  glDisable(GL_NORMALIZE);
+  glDisable(GL_TEXTURE_GEN_S);
+  glDisable(GL_TEXTURE_GEN_T);
+  glEnable(GL_TEXTURE_2D);
+}
+
+// ---- GLWindow -------------------------------------------------------------
+
+bool GLWindow::createWindow(int width, int height, int colorBits, bool fullscreen, bool alwaysOnTop,
+                            int samples, int refreshRate) {
+  logEntry("creating window ", width, "x", height, "x", colorBits, " fsaa = ", samples);
+  width_ = width;
+  height_ = height;
+  colorBits_ = colorBits;
+  fullscreen_ = fullscreen;
+  alwaysOnTop_ = alwaysOnTop;
+
+  platform::WindowRequest request;
+  request.width = width;
+  request.height = height;
+  request.colorBits = colorBits;
+  request.depthBits = depthBits_;
+  request.samples = samples;
+  request.fullscreen = fullscreen;
+  request.alwaysOnTop = alwaysOnTop;
+  request.refreshRate = refreshRate;
+  const platform::WindowResult result = platform::openWindow(request);
+
+  if (result.fellBackToTwo) logEntry("fallback to two samples");
+  else if (result.fsaaFailed) logEntry("could not initialize FSAA");
+
+  std::string failure;
+  switch (result.step) {
+    case platform::WindowStep::Ok:
+      break;
+    case platform::WindowStep::VideoInit:
+      failure = "GLWindow::createWindow(): " + className_ + " luokan rekisteröinti epäonnistui!\n";
+      break;
+    case platform::WindowStep::CreateWindow:
+      failure = "GLWindow::createWindow(): ei voinut luoda ikkunaa!\n";
+      break;
+    case platform::WindowStep::CreateContext:
+      failure = "GLWindow::createWindow(): ei voinut luoda GL-device contexia!\n";
+      break;
+    case platform::WindowStep::MakeCurrent:
+      failure = "GLWindow::createWindow(): ei voinut aktivoida rendreing contexia\n";
+      break;
+  }
+  if (!failure.empty()) {
+    showErrorMessage(failure);
+    return false;
+  }
+  fullscreen_ = fullscreen && result.fullscreen;
+  samples_ = result.samples;
+  open_ = true;
+  return true;
+}
+
+bool GLWindow::kill() {
+  if (!open_) return true;
+  platform::closeWindow();
+  open_ = false;
+  return true;
+}
+
+void GLWindow::handleMessage(const platform::Message& m) {
+  // A key-down edge lasts exactly until the next message of any kind.
+  pressed_.fill(0);
+  using platform::MessageType;
+  switch (m.type) {
+    case MessageType::KeyDown:
+      if (m.key >= 0 && m.key < 256) {
+        pressed_[m.key] = 1;
+        held_[m.key] = 1;
+      }
+      break;
+    case MessageType::KeyUp:
+      if (m.key >= 0 && m.key < 256) held_[m.key] = 0;
+      break;
+    case MessageType::SysKeyDown:
+    case MessageType::SysKeyUp:
+      // F10 opens no menu here and Alt combinations change no key state.
+      break;
+    case MessageType::Size:
+      if (!m.minimised) {
+        width_ = m.width;
+        height_ = m.height;
+        if (projection_) projection_->resize(m.width, m.height);
+      }
+      break;
+    case MessageType::Close:
+      platform::postQuit(0);
+      break;
+    case MessageType::MouseMove:
+      mouseX_ = static_cast<float>(static_cast<short>(m.x));
+      mouseY_ = static_cast<float>(static_cast<short>(m.y));
+      break;
+    case MessageType::LButtonDown:
+      leftButton_ = true;
+      mouseX_ = static_cast<float>(static_cast<short>(m.x));
+      mouseY_ = static_cast<float>(static_cast<short>(m.y));
+      break;
+    case MessageType::LButtonUp:
+      leftButton_ = false;
+      break;
+    case MessageType::RButtonDown:
+      rightButton_ = true;
+      mouseX_ = static_cast<float>(static_cast<short>(m.x));
+      mouseY_ = static_cast<float>(static_cast<short>(m.y));
+      break;
+    case MessageType::RButtonUp:
+      rightButton_ = false;
+      break;
+    case MessageType::MouseWheel:
+      wheel_ += static_cast<float>(static_cast<short>(m.wheel));
+      break;
+    default:
+      break;
+  }
+}

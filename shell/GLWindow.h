@@ -1,0 +1,80 @@
+#pragma once
+// The output window with its OpenGL context, and the keyboard, mouse and
+// size state that its window procedure keeps from the messages of the queue.
+// `Projection` holds the perspective and viewport and sets up GL state.
+
+#include <array>
+#include <string>
+
+#include "platform/Platform.h"
+
+class Projection {
+ public:
+  float nearPlane = 0.1f;
+  float farPlane = 1000.0f;
+  float fov = 45.0f;
+  int width = 1024;
+  int height = 768;
+
+  void apply();
+  void resize(int w, int h);
+  void init(int w, int h);
+  float aspect() const { return static_cast<float>(width) / static_cast<float>(height); }
+  // GL calls are made only once a context exists (after init).
+  bool glReady() const { return glReady_; }
+
+ private:
+  bool glReady_ = false;
+};
+
+class GLWindow {
+ public:
+  explicit GLWindow(Projection* projection = nullptr) : projection_(projection) {}
+
+  bool createWindow(int width, int height, int colorBits, bool fullscreen, bool alwaysOnTop,
+                    int samples, int refreshRate);
+  bool kill();
+
+  // The window procedure: turns one message into key, mouse and size state.
+  void handleMessage(const platform::Message& message);
+
+  bool keyHeld(int vk) const { return vk >= 0 && vk < 256 && held_[vk] != 0; }
+  bool keyPressed(int vk) const { return vk >= 0 && vk < 256 && pressed_[vk] != 0; }
+  bool leftButton() const { return leftButton_; }
+  bool rightButton() const { return rightButton_; }
+  float mouseX() const { return mouseX_; }
+  float mouseY() const { return mouseY_; }
+  float wheel() const { return wheel_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool fullscreen() const { return fullscreen_; }
+  bool alwaysOnTop() const { return alwaysOnTop_; }
+  int colorBits() const { return colorBits_; }
+  int depthBits() const { return depthBits_; }
+  int samples() const { return samples_; }
+  bool isOpen() const { return open_; }
+  const std::string& className() const { return className_; }
+
+ private:
+  Projection* projection_;
+  bool leftButton_ = false;
+  bool rightButton_ = false;
+  float mouseX_ = 0.0f;
+  float mouseY_ = 0.0f;
+  float wheel_ = 0.0f;
+  int colorBits_ = 32;
+  int depthBits_ = 16;
+  int width_ = 640;
+  int height_ = 480;
+  bool fullscreen_ = false;
+  std::string className_ = "DemoGL";
+  bool alwaysOnTop_ = false;
+  std::array<unsigned char, 256> pressed_{};
+  std::array<unsigned char, 256> held_{};
+  int samples_ = 0;
+  bool open_ = false;
+};
+
+// Shows a failure text to the user; when no one can answer, the text goes to
+// the log (and standard error) instead.
+void showErrorMessage(const std::string& text);

@@ -1,0 +1,115 @@
+#include "shell/MainLoop.h"
+
+#include <sstream>
+
+#include "core/Demo.h"
+#include "core/RenderStats.h"
+#include "core/logic/SyncManager.h"
+#include "graphics/FontManager.h"
+#include "graphics/GL.h"
+#include "graphics/MeshManager.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/TextureManager.h"
+#include "gui/GUIManager.h"
+#include "math/Random.h"
+#include "platform/Platform.h"
+#include "scenes/Mordvale.h"
+#include "scenes/Title.h"
+#include "shell/DebugOverlay.h"
+#include "shell/DemoSystem.h"
+#include "shell/logic/CommandLine.h"
+#include "shell/logic/Log.h"
+#include "shell/logic/StartupSettings.h"
+
+namespace {
+
+const char* const kWindowTitle = "the lumenhaven";
+const float kClearColor[3] = {0.0f, 0.0f, 0.0f};
+
+std::string developerTitle(const DemoSystem& system) {
+  std::ostringstream text;
+  text << "time = " << system.time() << " fps = " << system.fps();
+  return text.str();
+}
+
+// Loads the graphics resources, fonts and scenes, then starts the production.
+void startUp(democore::Demo& demo) {
+  TextureManager::instance().startFBOManager();
+  TextureManager::instance().loadImages();
+  MeshManager::instance().loadMeshes();
+  FontManager& fonts = FontManager::instance();
+  fonts.clearFonts();
+  fonts.addFont("debugfont", "data/fonts/testi.fnt", "testi_0.png");
+  fonts.addFont("guifont", "data/fonts/testi.fnt", "testi_0.png");
+  fonts.addFont("tailue", "data/fonts/tailue.fnt", "tailue.png");
+  fonts.addFont("din", "data/fonts/din.fnt", "din.png");
+  demomath::seedRandom(platform::timeMs());
+  demogui::startGUI(&demo);
+  demo.addScene("title", new Title());
+  demo.addScene("mordvale", new Mordvale());
+  TextureManager::instance().uploadTextures();
+  ShaderManager::instance().loadShaders();
+  demo.initScenes();
+  demo.start();
+  const int startMs = commandLine().startMs;
+  if (startMs > 0) DemoSystem::instance().seekRelative(startMs);
+}
+
+}  // namespace
+
+int runProduction() {
+  DemoSystem& system = DemoSystem::instance();
+  platform::setUnattended(commandLine().noDialog || !platform::videoAvailable());
+  system.init();
+
+  democore::Demo* demo = new democore::Demo(1, "data/script.txt");
+  democore::DemoContext* production = demo;
+  int exitCode = 0;
+
+  if (production->isInitialised()) {
+    startUp(*demo);
+
+    // The frame loop: one pass per frame, in this order.
+    const long frameLimit = commandLine().frames;
+    long frames = 0;
+    bool running = true;
+    platform::Message message;
+    do {
+      system.updateClock();                                      // 1. clock follows the music
+      democore::SyncManager::instance().updateBeats();           // 2. beats
+      system.setWindowTitle(system.devMode ? developerTitle(system) : kWindowTitle);  // 3. title
+      running = production->isRunning();                         // 4. end test
+      if (platform::peekMessage(message)) {                      // 5. one window message
+        if (message.type == platform::MessageType::Quit) {
+          running = false;
+          exitCode = message.code;
+        } else {
+          system.window().handleMessage(message);
+        }
+      }
+      DebugOverlay::instance().clear();                          // 6. debug text emptied
+      system.handleKeys(production);                             // 7. developer keys
+      production->update();                                     // 8. fixed ticks
+      RenderStats::instance().reset();                           // 9. counters
+      demogui::pollInput();                                      // 10. GUI input
+      glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);  // 11. clear
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      production->draw();                                        // 12. scenes
+      if (system.guiShown) demogui::GUIManager::instance().draw();  // 13. GUI
+      DebugOverlay::instance().draw();                           // 14. debug text
+      system.swapBuffers();                                      // 15. show it
+      if (frameLimit > 0 && ++frames >= frameLimit) running = false;
+    } while (running);                                           // 16. again
+
+    production->stop();
+    TextureManager::instance().dumpUnusedImages();
+    ShaderManager::instance().dumpUnusedShaders();
+  } else if (!system.window().isOpen() && demo->settings() && demo->settings()->ok) {
+    // The user confirmed the dialog but no window could be opened: the demo
+    // could show nothing, which is a failure, not a normal end.
+    exitCode = 1;
+  }
+
+  delete production;
+  return exitCode;
+}
