@@ -29,6 +29,16 @@ bool ensureVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     g_videoState = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+    // Without a screen SDL may fall back to its off-screen driver, whose
+    // window nobody sees: that is no display, unless the user asked for it.
+    const char* driver = g_videoState == 1 ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (requested == nullptr || *requested == '\0') &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_SetError("no display available");
+      g_videoState = -1;
+    }
   }
   return g_videoState == 1;
 }

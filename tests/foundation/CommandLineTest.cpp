@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "shell/logic/CommandLine.h"
+#include "shell/logic/StartupSettings.h"
+
+namespace {
+
+TEST(CommandLine, AcceptsEveryDocumentedOption) {
+  CommandLine cl;
+  std::string error;
+  ASSERT_TRUE(parseCommandLine({"--no-dialog", "--mode", "800x600", "--windowed", "--samples", "4", "--mute",
+                                "--alternative", "--frames", "30", "--start", "12000"},
+                               cl, error))
+      << error;
+  EXPECT_TRUE(cl.noDialog);
+  EXPECT_EQ(cl.modeWidth, 800);
+  EXPECT_EQ(cl.modeHeight, 600);
+  EXPECT_EQ(cl.windowed, 1);
+  EXPECT_EQ(cl.samples, 4);
+  EXPECT_TRUE(cl.mute);
+  EXPECT_TRUE(cl.alternative);
+  EXPECT_EQ(cl.frames, 30);
+  EXPECT_EQ(cl.startMs, 12000);
+}
+
+TEST(CommandLine, RejectsBadOptionsWithAOneLineReason) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"},           {"--mode"},           {"--mode", "800"},      {"--mode", "0x600"},
+      {"--mode", "axb"},     {"--samples", "3"},   {"--samples", "32"},    {"--frames", "0"},
+      {"--frames", "-1"},    {"--frames", "1e3"},  {"--start", "-5"},      {"--start", "99999999999"},
+      {"stray"},
+  };
+  for (const auto& args : bad) {
+    CommandLine cl;
+    std::string error;
+    EXPECT_FALSE(parseCommandLine(args, cl, error)) << args.front();
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(CommandLine, OverridesSingleValuesOfTheSettings) {
+  CommandLine cl;
+  std::string error;
+  ASSERT_TRUE(parseCommandLine({"--mode", "800x600", "--windowed", "--samples", "0", "--mute"}, cl, error));
+  setCommandLine(cl);
+  StartupSettings settings({32, 1920, 1080, 60}, {{32, 1920, 1080, 60}, {32, 1280, 768, 60}});
+  settings.takePreselection(false);
+  settings.applyCommandLine();
+  EXPECT_EQ(settings.width(), 800);
+  EXPECT_EQ(settings.height(), 600);
+  EXPECT_FALSE(settings.fullscreen);
+  EXPECT_EQ(settings.samples(), 0);
+  EXPECT_FALSE(settings.sound);
+  setCommandLine(CommandLine{});
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/Demo.h"
+#include "core/Scene.h"
+
+namespace {
+
+// Records what the production asks of it.
+class RecordingScene : public democore::Scene {
+ public:
+  explicit RecordingScene(std::string name, std::vector<std::string>* draws = nullptr)
+      : name_(std::move(name)), draws_(draws) {}
+  void init() override { ++inits; }
+  void release() override { ++releases; }
+  void update() override { ++ticks; }
+  void draw() override {
+    if (draws_) draws_->push_back(name_);
+  }
+  int inits = 0;
+  int releases = 0;
+  int ticks = 0;
+
+ private:
+  std::string name_;
+  std::vector<std::string>* draws_;
+};
+
+// A production with no script, dialog or window.
+class BareDemo : public democore::Demo {
+ public:
+  BareDemo() : Demo(1, NoStartup{}) {}
+};
+
+TEST(Timeline, EntryIsActiveFromStartUntilJustBeforeEnd) {
+  CapturedLog log;
+  BareDemo demo;
+  auto* scene = new RecordingScene("a");
+  demo.addScene("a", scene);
+  demo.addTimelineEntry("a", 5000, 10000, 0);
+  demo.initScenes();
+
+  struct Case {
+    int time;
+    bool active;
+    float position;
+  } cases[] = {{4999, false, 0.0f}, {5000, true, 0.0f}, {7500, true, 0.5f}, {9999, true, 0.9998f},
+               {10000, false, 0.0f}};
+  for (const Case& c : cases) {
+    const auto& entry = *demo.timeline().front();
+    EXPECT_EQ(entry.isActive(c.time), c.active) << c.time;
+    if (c.active) EXPECT_NEAR(entry.positionAt(c.time), c.position, 1e-4) << c.time;
+  }
+  demo.advanceTimeline(7500);
+  EXPECT_FLOAT_EQ(scene->position(), 0.5f);
+  EXPECT_EQ(log.text().find("Trying to fetch"), std::string::npos);
+  EXPECT_NE(log.text().find("created a timeline entry for scene \"a\" at [5000,10000]"), std::string::npos);
+}
+
+TEST(Timeline, EntryWithEndNotAfterStartIsNeverActive) {
+  democore::TimelineEntry entry("a", 100, 100, 0);
+  EXPECT_FALSE(entry.isActive(100));
+  democore::TimelineEntry reversed("a", 200, 100, 0);
+  EXPECT_FALSE(reversed.isActive(150));
+}
+
+TEST(Timeline, DrawsByPriorityKeepingDeclarationOrderForTies) {
+  CapturedLog log;
+  std::vector<std::string> draws;
+  BareDemo demo;
+  for (const char* key : {"low", "high", "tie1", "tie2"}) demo.addScene(key, new RecordingScene(key, &draws));
+  demo.addTimelineEntry("high", 0, 1000, 2);
+  demo.addTimelineEntry("tie1", 0, 1000, 1);
+  demo.addTimelineEntry("low", 0, 1000, 0);
+  demo.addTimelineEntry("tie2", 0, 1000, 1);
+  demo.initScenes();
+  for (auto* scene : demo.drawOrder(500)) scene->draw();
+  EXPECT_EQ(draws, (std::vector<std::string>{"low", "tie1", "tie2", "high"}));
+}
+
+TEST(Timeline, OneSceneOnTwoOverlappingEntriesTicksTwiceAndTakesTheLaterPosition) {
+  CapturedLog log;
+  BareDemo demo;
+  auto* scene = new RecordingScene("s");
+  demo.addScene("s", scene);
+  demo.addTimelineEntry("s", 0, 2000, 0);
+  demo.addTimelineEntry("s", 1000, 3000, 0);
+  demo.initScenes();
+  demo.advanceTimeline(1016);  // first frame of both: 300 ms capped, 29 ticks each
+  EXPECT_EQ(scene->ticks, 58);
+  EXPECT_NEAR(scene->position(), 16.0f / 2000.0f, 1e-6);
+  EXPECT_EQ(demo.drawOrder(1016).size(), 2u);
+}
+
+TEST(Timeline, UnknownSceneIsLoggedAndSkipped) {
+  CapturedLog log;
+  BareDemo demo;
+  demo.addTimelineEntry("missing", 0, 1000, 0);
+  demo.initScenes();
+  EXPECT_NE(log.text().find("error! Trying to fetch scene missing but it does not exist\n\n"), std::string::npos);
+  demo.advanceTimeline(500);
+  EXPECT_TRUE(demo.drawOrder(500).empty());
+}
+
+TEST(Timeline, EveryRegisteredSceneIsInitialisedOnceWhetherUsedOrNot) {
+  CapturedLog log;
+  BareDemo demo;
+  auto* used = new RecordingScene("used");
+  auto* unused = new RecordingScene("unused");
+  demo.addScene("used", used);
+  demo.addScene("unused", unused);
+  demo.addTimelineEntry("used", 0, 1000, 0);
+  demo.initScenes();
+  EXPECT_EQ(used->inits, 1);
+  EXPECT_EQ(unused->inits, 1);
+  EXPECT_NE(log.text().find("added scene \"unused\" to the demo"), std::string::npos);
+}
+
+TEST(Timeline, EntriesByStartSortsAscending) {
+  CapturedLog log;
+  BareDemo demo;
+  demo.addTimelineEntry("c", 3000, 4000, 0);
+  demo.addTimelineEntry("a", 1000, 4000, 0);
+  demo.addTimelineEntry("b", 2000, 4000, 0);
+  std::vector<democore::TimelineEntry*> sorted;
+  demo.entriesByStart(sorted);
+  ASSERT_EQ(sorted.size(), 3u);
+  EXPECT_EQ(sorted[0]->sceneName, "a");
+  EXPECT_EQ(sorted[1]->sceneName, "b");
+  EXPECT_EQ(sorted[2]->sceneName, "c");
+}
+
+}  // namespace
