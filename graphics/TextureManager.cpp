@@ -1,11 +1,262 @@
 #include "graphics/TextureManager.h"
 
+#include <vector>
+
+#include "core/RenderStats.h"
+#include "graphics/FBOManager.h"
+#include "graphics/GL.h"
+#include "platform/Files.h"
+#include "shell/DemoSystem.h"
+#include "shell/logic/Log.h"
+
+const char* const TextureManager::kNoTexture = "no texture";
+
+namespace {
+
+const char* const kGraphicsFolder = "data\\graphics\\";
+
+// Square sides that take the direct upload path (and have a frame buffer,
+// except 2048, which is mipmapped like every other size).
+bool directUploadSize(const Image& image) {
+  if (image.width != image.height) return false;
+  switch (image.width) {
+    case 32: case 64: case 128: case 256: case 512: case 1024: return true;
+    default: return false;
+  }
+}
+
+void setSampling(bool linear, bool repeat) {
+  const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+}  // namespace
+
 TextureManager& TextureManager::instance() {
   static TextureManager manager;
   return manager;
 }
 
-void TextureManager::startFBOManager() {}
-void TextureManager::loadImages() {}
-void TextureManager::uploadTextures() {}
-void TextureManager::dumpUnusedImages() {}
+TextureManager::TextureManager() = default;
+TextureManager::~TextureManager() = default;
+
+void TextureManager::clear() {
+  images_.clear();
+  textures_.clear();
+  settings_.clear();
+  for (std::string& name : boundTextureNames_) name.clear();
+  fbo_.reset();
+}
+
+void TextureManager::startFBOManager() {
+  logEntry("starting up FBO manager");
+  fbo_ = std::make_unique<FBOManager>();
+  fbo_->init();
+  for (std::string& name : boundTextureNames_) name = kNoTexture;
+}
+
+void TextureManager::loadImages() {
+  DemoSystem& system = DemoSystem::instance();
+  std::vector<std::string> names;
+  listDirectory(kGraphicsFolder, names, true);
+  system.addLoadingSteps(2 * static_cast<int>(names.size()));
+  for (const std::string& name : names) {
+    const std::string extension = name.size() >= 3 ? name.substr(name.size() - 3) : std::string();
+    if (extension == "jpg" || extension == "png") {
+      Image image;
+      const ImageVariant variant = extension == "jpg" ? ImageVariant::Jpeg : ImageVariant::Png;
+      if (loadImageFile(kGraphicsFolder + name, variant, image)) setImage(name, std::move(image));
+      system.advanceLoading(1);
+    } else {
+      logEntry("non-image file ", name, " found in graphics directory!");
+    }
+    system.drawLoadingBar();
+  }
+}
+
+void TextureManager::uploadTextures() {
+  DemoSystem& system = DemoSystem::instance();
+  logEntry("uploading textures to OpenGL");
+  settings_[kNoTexture] = TextureSettings();
+  glEnable(GL_TEXTURE_2D);
+
+  int count = 0;
+  long long bytes = 0;
+  for (auto& [name, image] : images_) {
+    auto found = settings_.find(name);
+    if (found == settings_.end()) found = settings_.emplace(name, TextureSettings()).first;
+    const TextureSettings settings = found->second;
+
+    if (settings.upload && (image.width < 1 || image.height < 1)) {
+      logEntry("cannot upload texture ", name, " of size ", image.width, "x", image.height);
+    } else if (settings.upload) {
+      auto old = textures_.find(name);
+      if (old != textures_.end()) glDeleteTextures(1, &old->second.glName);
+
+      // Pixels are gone only when an earlier upload released them; the
+      // texture then starts blank rather than reading freed memory.
+      std::vector<unsigned char> blank;
+      const unsigned char* data = image.pixels.data();
+      if (!image.hasPixels()) {
+        blank.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4, 0);
+        data = blank.data();
+      }
+
+      Texture texture;
+      texture.settings = settings;
+      glGenTextures(1, &texture.glName);
+      glBindTexture(GL_TEXTURE_2D, texture.glName);
+      const GLint wrap = settings.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      if (directUploadSize(image) && !settings.mipmap) {
+        const GLint filter = settings.filter ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, data);
+        texture.linearNow = settings.filter;
+      } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 4, image.width, image.height, GL_RGBA,
+                          GL_UNSIGNED_BYTE, data);
+        texture.linearNow = true;
+      }
+      texture.repeatNow = settings.wrap;
+      textures_[name] = texture;
+      ++count;
+      bytes += static_cast<long long>(image.width) * image.height * 4;
+    }
+
+    if (!settings.retain) image.releasePixels();
+    system.advanceLoading(1);
+    system.drawLoadingBar();
+  }
+  logEntry("uploaded ", count, " textures, total video memory usage: ", bytes / 1000, "k");
+}
+
+void TextureManager::bindTexture(const std::string& name, unsigned int unit) {
+  const long long u = static_cast<long long>(unit) - GL_TEXTURE0;
+  if (u < 0 || u >= kUnitCount) {
+    logEntry("trying to bind texture ", name, " to an invalid texture unit << ", u, "!");
+    return;
+  }
+  auto found = textures_.find(name);
+  if (found == textures_.end()) {
+    logEntry("trying to bind texture ", name, " that does not exist!");
+    return;
+  }
+  Texture& texture = found->second;
+  const TextureSettings& current = texture.settings;
+
+  glActiveTexture(unit);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  texture.used = true;
+
+  // Parameters belong to the texture object; they are set only when the
+  // texture's present sampling differs from what its settings ask for.
+  if (current.filter != texture.linearNow) {
+    const GLint filter = current.filter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    texture.linearNow = current.filter;
+  }
+  if (current.wrap != texture.repeatNow) {
+    const GLint wrap = current.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    texture.repeatNow = current.wrap;
+  }
+
+  boundTextureNames_[static_cast<size_t>(u)] = name;
+  ++RenderStats::instance().texturesBound;
+}
+
+void TextureManager::resetTextureUnits() {
+  for (int u = kUnitCount - 1; u >= 0; --u) {
+    glActiveTexture(GL_TEXTURE0 + u);
+    setSampling(true, true);
+    GLint boundName = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundName);
+    if (boundName != 0) {
+      for (auto& entry : textures_) {
+        if (entry.second.glName == static_cast<GLuint>(boundName)) {
+          entry.second.linearNow = true;
+          entry.second.repeatNow = true;
+        }
+      }
+    }
+    glDisable(GL_TEXTURE_2D);
+  }
+}
+
+void TextureManager::bindTextureFBO(const std::string& name) {
+  auto image = images_.find(name);
+  if (image == images_.end()) {
+    logEntry("TextureManager::bindTextureFBO - can't find image ", name);
+    return;
+  }
+  auto texture = textures_.find(name);
+  if (texture == textures_.end()) {
+    logEntry("TextureManager::bindTextureFBO - can't find texture ", name);
+    return;
+  }
+  const Image& target = image->second;
+  const bool fits = target.width == target.height && fbo_ &&
+                    fbo_->bindTextureFBOOfSize(target.width, texture->second.glName);
+  if (!fits) {
+    logEntry("Trying to bind texture ", name,
+             " to a FBO but there is no suitable FBO available!");
+  }
+}
+
+void TextureManager::unbindFBO() {
+  if (fbo_) fbo_->unbindFBO();
+}
+
+Image* TextureManager::getImage(const std::string& name) {
+  auto found = images_.find(name);
+  return found == images_.end() ? nullptr : &found->second;
+}
+
+void TextureManager::setImage(const std::string& name, Image image) {
+  images_[name] = std::move(image);
+}
+
+void TextureManager::setTextureSettings(const std::string& name, const TextureSettings& settings) {
+  settings_[name] = settings;
+}
+
+const TextureSettings* TextureManager::getTextureSettings(const std::string& name) const {
+  auto found = settings_.find(name);
+  return found == settings_.end() ? nullptr : &found->second;
+}
+
+const Texture* TextureManager::getTexture(const std::string& name) const {
+  auto found = textures_.find(name);
+  return found == textures_.end() ? nullptr : &found->second;
+}
+
+const std::string& TextureManager::boundTextureName(int unit) const {
+  static const std::string none;
+  if (unit < 0 || unit >= kUnitCount) return none;
+  return boundTextureNames_[static_cast<size_t>(unit)];
+}
+
+void TextureManager::dumpUnusedImages() {
+  logEntry("");
+  logEntry("TextureManager::dumpUnusedImages()");
+  logEntry("-------------------");
+  for (const auto& [name, texture] : textures_) {
+    if (!texture.used) logEntry("  unused texture: ", name);
+  }
+  logEntry("");
+}

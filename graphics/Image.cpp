@@ -1,0 +1,58 @@
+#include "graphics/Image.h"
+
+#include "platform/Files.h"
+#include "platform/ImageDecoder.h"
+#include "shell/logic/Log.h"
+
+Image Image::blank(int width, int height) {
+  Image image;
+  if (width < 1 || height < 1) return image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  return image;
+}
+
+void Image::releasePixels() {
+  // swap, not clear: the memory itself must go.
+  std::vector<unsigned char>().swap(pixels);
+}
+
+bool decodeImageData(const std::string& bytes, ImageVariant variant, Image& out,
+                     std::string& reason) {
+  out = Image();
+  const int channels = variant == ImageVariant::Jpeg ? 3 : 4;
+  platform::DecodedPixels decoded;
+  if (!platform::decodeImage(bytes, channels, decoded, reason)) return false;
+
+  out.width = decoded.width;
+  out.height = decoded.height;
+  if (variant == ImageVariant::Png) {
+    out.pixels = std::move(decoded.pixels);
+    return true;
+  }
+  const size_t count = static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height);
+  out.pixels.resize(count * 4);
+  const unsigned char* from = decoded.pixels.data();
+  unsigned char* to = out.pixels.data();
+  for (size_t i = 0; i < count; ++i, from += 3, to += 4) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+    to[3] = 255;
+  }
+  return true;
+}
+
+bool loadImageFile(const std::string& path, ImageVariant variant, Image& out) {
+  std::string bytes;
+  std::string reason;
+  if (!files::readAll(path, bytes)) {
+    reason = "cannot read the file";
+  } else if (decodeImageData(bytes, variant, out, reason)) {
+    return true;
+  }
+  logEntry("loading image ", path, " failed!");
+  logEntry("  ", reason);
+  return false;
+}
