@@ -1,10 +1,7 @@
 #include "graphics/FontManager.h"
 
+#include "platform/Files.h"
 #include "shell/logic/Log.h"
-
-void Font::drawText(float, float, const std::string&, float, int, bool) {}
-float Font::textWidth(const std::string&) const { return 0.0f; }
-float Font::textHeight() const { return scale_ * static_cast<float>(base_); }
 
 FontManager& FontManager::instance() {
   static FontManager manager;
@@ -13,8 +10,18 @@ FontManager& FontManager::instance() {
 
 void FontManager::clearFonts() { fonts_.clear(); }
 
-void FontManager::addFont(const std::string& name, const std::string&, const std::string&) {
-  fonts_[name] = std::make_unique<Font>();
+void FontManager::addFont(const std::string& name, const std::string& descriptionPath,
+                          const std::string& textureName) {
+  logEntry("adding font = ", name, " description file = ", descriptionPath, " texture name = ",
+           textureName);
+  std::vector<std::string> lines;
+  if (!readLines(descriptionPath, lines, true)) {
+    logEntry("cannot open font description ", descriptionPath);
+    return;
+  }
+  BMFontData data;
+  parseBMFont(lines, data);
+  fonts_[name] = std::make_unique<Font>(name, textureName, std::move(data));
 }
 
 Font* FontManager::getFont(const std::string& name) {
