@@ -51,8 +51,8 @@ Demo::~Demo() {
 }
 
 void Demo::readScript() {
-  ScriptLoader loader(this);
-  loader.loadScript(scriptPath_);
+  ScriptLoader loader;
+  loader.load(scriptPath_, this);
 }
 
 bool Demo::isRunning() {

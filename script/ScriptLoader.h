@@ -1,8 +1,20 @@
 #pragma once
-// ScriptLoader: reads data/script.txt into the parameter store, the sync
-// manager, the resource managers, the production's timeline and settings.
+// ScriptLoader: reads the production script (data/script.txt) and hands each
+// block to its reader, which fills the parameter store, the sync manager,
+// the resource managers, the production's timeline and the system settings.
+//
+// Use: construct, call load(path, production), discard. A loader reads one
+// file once; its lines are consumed strictly forward and no reader looks
+// back. Block readers outside this file (resource and poem blocks) use the
+// public line cursor: nextLine, parseError, skipBlock and openBlock.
+//
+// What it does NOT do: clear anything but the parameter store and the sync
+// manager, stop at an error (every problem is logged with its line number
+// and reading goes on), or give '"', '=', ',' or braces any meaning inside a
+// token: tokens are runs of non-whitespace.
 
 #include <string>
+#include <vector>
 
 namespace democore {
 class DemoContext;
@@ -10,9 +22,68 @@ class DemoContext;
 
 class ScriptLoader {
  public:
-  explicit ScriptLoader(democore::DemoContext* production) : production_(production) {}
-  bool loadScript(const std::string& path);
+  struct ScriptLine {
+    int lineNumber;    // 1-based physical line in the file
+    std::string text;  // after comment handling and removal of ';' and tabs
+  };
+
+  ScriptLoader() = default;
+
+  // Reads and interprets the whole script. Always returns true; an
+  // unreadable file is logged and leaves every store as it was.
+  bool load(const std::string& path, democore::DemoContext* production);
+  // Fills the lines from the file; false (lines unchanged) when it cannot
+  // be opened.
+  bool readFile(const std::string& path);
+  // The same from text already in memory (tests, fuzzing).
+  void readText(const std::string& text);
+
+  // ---- the line cursor, shared by every block reader ----
+  // Appends the tokens of the next line (lower-cased in place first when
+  // asked) and returns true; false at the end, leaving tokens alone.
+  bool nextLine(std::vector<std::string>& tokens, bool lowerCase);
+  // "!! parse error on line(N) : message" for the line handed out last.
+  void parseError(const std::string& message);
+  // Consumes lines up to and including the first whose first token is "}".
+  void skipBlock();
+  // Reads the line after a block header; true when it starts with "{".
+  // Otherwise reports `message` and returns false (the line is consumed).
+  bool openBlock(const std::string& message);
+  // True when a line is the end of a block.
+  static bool closesBlock(const std::vector<std::string>& tokens) {
+    return !tokens.empty() && tokens[0] == "}";
+  }
+
+  const std::vector<ScriptLine>& lines() const { return lines_; }
+  int lineIndex() const { return lineIndex_; }
+  int lineCount() const { return lineCount_; }
+  const std::string& namespaceName() const { return namespaceName_; }
+  democore::DemoContext* production() const { return production_; }
+
+  // Number tokens are read as formatted stream input reads them: the
+  // longest valid decimal prefix counts and the rest of the token is
+  // ignored ("1.5abc" is 1.5, "1.5" as an int is 1, "0x10" is 0). No valid
+  // prefix, or a value outside the type's range, fails.
+  static bool parseFloat(const std::string& token, float& out);
+  static bool parseInt(const std::string& token, int& out);
+  // "true" or "false".
+  static bool parseBool(const std::string& token, bool& out);
+  // The blend-mode names (gl_zero, gl_src_alpha, ...) and their GL values.
+  static bool parseBlendMode(const std::string& token, int& out);
+  // Tokens from `first` on, joined with single spaces ("" when there are none).
+  static std::string joinFrom(const std::vector<std::string>& tokens, size_t first);
+  // Splits at space, tab, vertical tab, form feed, CR and LF.
+  static void tokenize(const std::string& text, std::vector<std::string>& out);
 
  private:
-  democore::DemoContext* production_;
+  void dispatch(const std::vector<std::string>& tokens);
+  void readNamespace(const std::vector<std::string>& header);
+  void readNamespaceEntry(const std::vector<std::string>& tokens);
+
+  std::vector<ScriptLine> lines_;
+  int lineIndex_ = 0;
+  int lineCount_ = 0;
+  int lastLineNumber_ = 0;
+  std::string namespaceName_;
+  democore::DemoContext* production_ = nullptr;
 };

@@ -76,3 +76,63 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+#include <unistd.h>
+
+#include "core/Demo.h"
+#include "core/logic/SyncManager.h"
+#include "script/Params.h"
+#include "script/ScriptLoader.h"
+
+// A demo production (type 1) without dialog, window or music, so the
+// script's timeline and end time have somewhere to go.
+class ScriptDemo : public democore::Demo {
+ public:
+  ScriptDemo() : Demo(1, NoStartup{}) {}
+};
+
+// Runs the script text through a fresh loader with the given production,
+// from a file in a scratch folder. Params and SyncManager start empty.
+class ScriptRun {
+ public:
+  ScriptRun() {
+    Params::instance().reset();
+    democore::SyncManager::instance().clear();
+  }
+  ~ScriptRun() {
+    Params::instance().reset();
+    democore::SyncManager::instance().clear();
+  }
+  void load(const std::string& script, democore::DemoContext* production) {
+    path = folder.write("script.txt", script);
+    ScriptLoader loader;
+    loader.load(path, production);
+  }
+  // The parse errors only, as "line: message".
+  std::vector<std::string> errors() const {
+    static const std::string kHead = "!! parse error on line(";
+    std::vector<std::string> out;
+    for (const std::string& m : log.messages()) {
+      if (m.compare(0, kHead.size(), kHead) != 0) continue;
+      const size_t close = m.find(") : ");
+      out.push_back(m.substr(kHead.size(), close - kHead.size()) + ": " + m.substr(close + 4));
+    }
+    return out;
+  }
+
+  ScratchFolder folder;
+  CapturedLog log;
+  std::string path;
+};
+
+// Changes the working folder for the life of the object.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};

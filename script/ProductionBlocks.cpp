@@ -1,0 +1,195 @@
+#include "script/ProductionBlocks.h"
+
+#include <functional>
+
+#include "core/Demo.h"
+#include "core/logic/SyncManager.h"
+#include "script/ScriptLoader.h"
+#include "shell/DemoSystem.h"
+
+using democore::Beat;
+using democore::Event;
+using democore::SyncManager;
+using democore::Trigger;
+using democore::TriggerList;
+
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+// The demo the blocks configure; none when the loader was given another
+// kind of production (the blocks are then read and checked, not applied).
+democore::Demo* demoOf(ScriptLoader& loader) {
+  return dynamic_cast<democore::Demo*>(loader.production());
+}
+
+// The token at i, or "" past the end: a missing number reads as one that
+// cannot be parsed.
+const std::string& tokenAt(const Tokens& tokens, size_t i) {
+  static const std::string kNone;
+  return i < tokens.size() ? tokens[i] : kNone;
+}
+
+// Reads "key = value" lines up to "}" and hands each key and value to
+// `entry`. A line that is not of that form is a syntax error and ends the
+// reader; its remaining lines are then read as top-level lines.
+void readKeyValues(ScriptLoader& loader,
+                   const std::function<void(const std::string&, const std::string&)>& entry) {
+  Tokens tokens;
+  while (loader.nextLine(tokens, true)) {
+    if (ScriptLoader::closesBlock(tokens)) return;
+    if (tokens.size() < 3 || tokens[1] != "=") {
+      loader.parseError("syntax error");
+      return;
+    }
+    entry(tokens[0], tokens[2]);
+    tokens.clear();
+  }
+}
+
+// A sync block without a name cannot be stored: reported and passed over.
+bool hasName(ScriptLoader& loader, const Tokens& header) {
+  if (header.size() >= 2) return true;
+  loader.parseError("syntax error");
+  loader.skipBlock();
+  return false;
+}
+
+}  // namespace
+
+void readDemoConfigBlock(ScriptLoader& loader, const Tokens&) {
+  if (!loader.openBlock("config must start with {")) return;
+  DemoSystem& system = DemoSystem::instance();
+  democore::Demo* demo = demoOf(loader);
+  readKeyValues(loader, [&](const std::string& key, const std::string& value) {
+    bool flag = false;
+    int number = 0;
+    if (key == "sound") {
+      if (ScriptLoader::parseBool(value, flag)) {
+        system.setSoundOn(flag);
+      } else {
+        loader.parseError("cannot parse sound");
+      }
+    } else if (key == "developermode") {
+      if (ScriptLoader::parseBool(value, flag)) {
+        system.devMode = flag;
+      } else {
+        loader.parseError("cannot parse developermode");
+      }
+    } else if (key == "song") {
+      system.setSongName(value);
+    } else if (key == "endtime") {
+      if (!ScriptLoader::parseInt(value, number)) {
+        loader.parseError("cannot parse endtime number");
+        number = 100;
+      }
+      if (demo) demo->setEndTime(number);
+    } else if (key == "jumptime") {
+      if (!ScriptLoader::parseInt(value, number)) {
+        loader.parseError("cannot parse jumptime number");
+        number = 100;
+      }
+      system.setJumpTime(number);
+    } else {
+      loader.parseError("unknown symbol \"" + key + "\"");
+    }
+  });
+}
+
+void readTimelineBlock(ScriptLoader& loader, const Tokens&) {
+  if (!loader.openBlock("timeline must start with {")) return;
+  democore::Demo* demo = demoOf(loader);
+  Tokens tokens;
+  while (loader.nextLine(tokens, true)) {
+    if (ScriptLoader::closesBlock(tokens)) return;
+    if (tokens.empty()) {
+      loader.parseError("syntax error");
+      continue;
+    }
+    // scene start end priority; an entry with a bad number is still added,
+    // the number reading 0.
+    int start = 0, end = 0, priority = 0;
+    if (!ScriptLoader::parseInt(tokenAt(tokens, 1), start)) {
+      loader.parseError("cannot parse timeline entry start time");
+      start = 0;
+    }
+    if (!ScriptLoader::parseInt(tokenAt(tokens, 2), end)) {
+      loader.parseError("cannot parse timeline entry end time");
+      end = 0;
+    }
+    if (!ScriptLoader::parseInt(tokenAt(tokens, 3), priority)) {
+      loader.parseError("cannot parse timeline entry priority");
+      priority = 0;
+    }
+    if (demo) demo->addTimelineEntry(tokens[0], start, end, priority);
+    tokens.clear();
+  }
+}
+
+void readBpmBlock(ScriptLoader& loader, const Tokens& header) {
+  if (!hasName(loader, header)) return;
+  Beat beat;
+  // The beat is stored however the block ends, with the keys read so far.
+  if (loader.openBlock("BPM must start with {")) {
+    readKeyValues(loader, [&](const std::string& key, const std::string& value) {
+      if (key == "bpm") {
+        if (!ScriptLoader::parseFloat(value, beat.bpm)) loader.parseError("cannot parse BPM value!");
+      } else if (key == "offset") {
+        if (!ScriptLoader::parseInt(value, beat.offset)) loader.parseError("cannot parse BPM offset!");
+      } else {
+        loader.parseError("unknown symbol \"" + key + "\"");
+      }
+    });
+  }
+  SyncManager::instance().addBeat(header[1], beat);
+}
+
+void readTriggerBlock(ScriptLoader& loader, const Tokens& header) {
+  if (!hasName(loader, header)) return;
+  TriggerList list;
+  if (loader.openBlock("triggers must start with {")) {
+    Tokens tokens;
+    while (loader.nextLine(tokens, true)) {
+      if (ScriptLoader::closesBlock(tokens)) break;
+      if (tokens.empty()) {
+        loader.parseError("syntax error");
+        continue;
+      }
+      // time length [power]: the power counts only on a line of exactly
+      // three tokens. A trigger with a bad number is still added with 0.
+      Trigger trigger;
+      if (!ScriptLoader::parseInt(tokens[0], trigger.time)) {
+        loader.parseError("cannot parse trigger time!");
+        trigger.time = 0;
+      }
+      if (tokens.size() == 3 && !ScriptLoader::parseFloat(tokens[2], trigger.power)) {
+        loader.parseError("cannot parse trigger power");
+        trigger.power = 0.0f;
+      }
+      if (!ScriptLoader::parseInt(tokenAt(tokens, 1), trigger.length)) {
+        loader.parseError("cannot parse trigger length!");
+        trigger.length = 0;
+      }
+      list.add(trigger);
+      tokens.clear();
+    }
+  }
+  SyncManager::instance().addTriggerList(header[1], list);
+}
+
+void readEventBlock(ScriptLoader& loader, const Tokens& header) {
+  if (!hasName(loader, header)) return;
+  Event event;
+  if (loader.openBlock("Event must start with {")) {
+    readKeyValues(loader, [&](const std::string& key, const std::string& value) {
+      if (key == "time") {
+        if (!ScriptLoader::parseInt(value, event.time)) loader.parseError("cannot parse event time!");
+      } else if (key == "length") {
+        if (!ScriptLoader::parseInt(value, event.length)) loader.parseError("cannot parse event value!");
+      } else {
+        loader.parseError("unknown symbol \"" + key + "\"");
+      }
+    });
+  }
+  SyncManager::instance().addEvent(header[1], event);
+}

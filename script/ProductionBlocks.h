@@ -1,0 +1,17 @@
+#pragma once
+// Readers of the production blocks of the demo (production type 1):
+// democonfig (system switches, song, end and jump time), timeline (scenes
+// on the timeline) and the sync blocks bpm, trigger and event. Each is
+// called with the header tokens (case kept) after the loader handed out
+// the header line.
+
+#include <string>
+#include <vector>
+
+class ScriptLoader;
+
+void readDemoConfigBlock(ScriptLoader& loader, const std::vector<std::string>& header);
+void readTimelineBlock(ScriptLoader& loader, const std::vector<std::string>& header);
+void readBpmBlock(ScriptLoader& loader, const std::vector<std::string>& header);
+void readTriggerBlock(ScriptLoader& loader, const std::vector<std::string>& header);
+void readEventBlock(ScriptLoader& loader, const std::vector<std::string>& header);
