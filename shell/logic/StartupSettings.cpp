@@ -1,6 +1,15 @@
 #include "shell/logic/StartupSettings.h"
 
+#include <cstdio>
+
 #include "shell/logic/CommandLine.h"
+
+namespace {
+
+const int kMultisampleCount = 5;    // 0, 2, 4, 8, 16 samples
+const int kDialogMultisample = 3;   // 8x multisample
+
+}  // namespace
 
 StartupSettings::StartupSettings() {
   const platform::DisplayMode desktop = platform::desktopMode();
@@ -10,9 +19,7 @@ StartupSettings::StartupSettings() {
   for (int i = 0; platform::enumDisplayMode(i, mode); ++i) {
     if (qualifies(mode)) modes.push_back(mode);
   }
-  // No qualifying mode (a small virtual screen): offer the desktop itself so
-  // the program can still open a window.
-  if (modes.empty() && desktop.width > 0 && desktop.height > 0) modes.push_back(desktop);
+  addDesktopIfEmpty(desktop);
 }
 
 StartupSettings::StartupSettings(const platform::DisplayMode& desktop,
@@ -22,6 +29,12 @@ StartupSettings::StartupSettings(const platform::DisplayMode& desktop,
   for (const auto& mode : enumerated) {
     if (qualifies(mode)) modes.push_back(mode);
   }
+  addDesktopIfEmpty(desktop);
+}
+
+// No qualifying mode (a small virtual screen, for one): offer the desktop
+// mode itself so the program can still open a window.
+void StartupSettings::addDesktopIfEmpty(const platform::DisplayMode& desktop) {
   if (modes.empty() && desktop.width > 0 && desktop.height > 0) modes.push_back(desktop);
 }
 
@@ -42,32 +55,63 @@ int StartupSettings::preselectedMode(bool developerMode) const {
 
 int StartupSettings::samplesForIndex(int index) {
   if (index <= 0) return 0;
+  if (index >= kMultisampleCount) index = kMultisampleCount - 1;
   return 1 << index;
 }
 
 int StartupSettings::indexForSamples(int samples) {
   int index = 0;
-  while (index < 4 && samplesForIndex(index) < samples) ++index;
+  while (index < kMultisampleCount - 1 && samplesForIndex(index) < samples) ++index;
   return index;
 }
 
-void StartupSettings::takePreselection(bool developerMode) {
+std::string StartupSettings::modeText(const platform::DisplayMode& mode) {
+  // The list always says 32 bpp: only modes of 32 bits per pixel are offered.
+  char text[64];
+  std::snprintf(text, sizeof text, "%dx%d 32 bpp %d hz", mode.width, mode.height, mode.refreshRate);
+  return text;
+}
+
+std::vector<std::string> StartupSettings::multisampleTexts() {
+  std::vector<std::string> texts;
+  texts.push_back("no multisampling");
+  for (int i = 1; i < kMultisampleCount; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%dx multisample", samplesForIndex(i));
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+void StartupSettings::preselect(bool developerMode) {
   modeIndex = preselectedMode(developerMode);
-  multisampleIndex = 3;
+  multisampleIndex = kDialogMultisample;
   fullscreen = !developerMode;
   sound = true;
   alwaysOnTop = false;
   alternative = false;
+  overrideWidth = overrideHeight = 0;
+  ok = false;
+}
+
+void StartupSettings::takePreselection(bool developerMode) {
+  preselect(developerMode);
   ok = true;
 }
 
 void StartupSettings::applyCommandLine() {
   const CommandLine& cl = commandLine();
   if (cl.modeWidth > 0) {
-    overrideWidth = cl.modeWidth;
-    overrideHeight = cl.modeHeight;
+    int listed = -1;
     for (int i = 0; i < static_cast<int>(modes.size()); ++i) {
-      if (modes[i].width == cl.modeWidth && modes[i].height == cl.modeHeight) modeIndex = i;
+      if (modes[i].width == cl.modeWidth && modes[i].height == cl.modeHeight) listed = i;
+    }
+    if (listed >= 0) {
+      modeIndex = listed;
+      overrideWidth = overrideHeight = 0;
+    } else {
+      overrideWidth = cl.modeWidth;
+      overrideHeight = cl.modeHeight;
     }
   }
   if (cl.windowed == 1) fullscreen = false;
@@ -77,24 +121,64 @@ void StartupSettings::applyCommandLine() {
   if (cl.alternative) alternative = true;
 }
 
+platform::ConfigDialogState StartupSettings::dialogState() const {
+  platform::ConfigDialogState s;
+  for (const auto& mode : modes) s.modeTexts.push_back(modeText(mode));
+  s.modeSelection = validModeIndex() ? modeIndex : (modes.empty() ? -1 : 0);
+  if (overrideWidth > 0) {
+    platform::DisplayMode asked;
+    asked.width = overrideWidth;
+    asked.height = overrideHeight;
+    s.modeTexts.push_back(modeText(asked));
+    s.modeSelection = static_cast<int>(s.modeTexts.size()) - 1;
+  }
+  s.multisampleTexts = multisampleTexts();
+  s.multisampleSelection = multisampleIndex;
+  s.fullscreen = fullscreen;
+  s.sound = sound;
+  s.alwaysOnTop = alwaysOnTop;
+  s.alternative = alternative;
+  return s;
+}
+
+bool StartupSettings::alwaysOnTopEnabled(const platform::ConfigDialogState& controls) {
+  return !controls.fullscreen;
+}
+
+void StartupSettings::confirm(const platform::ConfigDialogState& controls) {
+  const int listed = static_cast<int>(modes.size());
+  if (controls.modeSelection >= 0 && controls.modeSelection < listed) {
+    modeIndex = controls.modeSelection;
+    overrideWidth = overrideHeight = 0;
+  }
+  // The entry after the listed modes is the command line's size, which stays
+  // as it is; no selection at all keeps the preselected mode.
+  if (controls.multisampleSelection >= 0 && controls.multisampleSelection < kMultisampleCount)
+    multisampleIndex = controls.multisampleSelection;
+  fullscreen = controls.fullscreen;
+  sound = controls.sound;
+  alwaysOnTop = controls.alwaysOnTop;
+  alternative = controls.alternative;
+  ok = true;
+}
+
+void StartupSettings::cancel() { ok = false; }
+
 int StartupSettings::width() const {
   if (overrideWidth > 0) return overrideWidth;
-  if (modeIndex >= 0 && modeIndex < static_cast<int>(modes.size())) return modes[modeIndex].width;
+  if (validModeIndex()) return modes[modeIndex].width;
   return 1024;
 }
 
 int StartupSettings::height() const {
   if (overrideHeight > 0) return overrideHeight;
-  if (modeIndex >= 0 && modeIndex < static_cast<int>(modes.size())) return modes[modeIndex].height;
+  if (validModeIndex()) return modes[modeIndex].height;
   return 768;
 }
 
 int StartupSettings::refreshRate() const {
-  if (overrideWidth > 0) {
-    const bool listed = modeIndex >= 0 && modeIndex < static_cast<int>(modes.size()) &&
-                        modes[modeIndex].width == overrideWidth && modes[modeIndex].height == overrideHeight;
-    if (!listed) return 0;
-  }
-  if (modeIndex >= 0 && modeIndex < static_cast<int>(modes.size())) return modes[modeIndex].refreshRate;
+  // A size that no listed mode has carries no refresh rate of its own.
+  if (overrideWidth > 0) return 0;
+  if (validModeIndex()) return modes[modeIndex].refreshRate;
   return 0;
 }

@@ -3,13 +3,17 @@
 // multisampling, full screen, sound, always on top and the "Alternative" look.
 //
 // Creating the record enumerates the display modes. The dialog that lets the
-// user change the values lives in the platform layer; the decisions it shows
-// (which modes qualify, what is preselected, what "+" copies) are made here so
-// they can be tested without a display.
+// user change the values lives in the platform layer and only shows what is
+// decided here: which modes qualify, the texts of both lists, what is
+// preselected, when "Always on Top" may be used and what "+" copies. That way
+// every decision is tested without a display.
+//
+// Use: create it, runDialog() once; when it returns true read the getters.
 
 #include <string>
 #include <vector>
 
+#include "platform/ConfigDialog.h"
 #include "platform/Platform.h"
 
 class StartupSettings {
@@ -19,8 +23,9 @@ class StartupSettings {
   // For tests: a given desktop and mode enumeration.
   StartupSettings(const platform::DisplayMode& desktop, const std::vector<platform::DisplayMode>& enumerated);
 
-  // Shows the dialog (or, with --no-dialog, takes the preselection) and
-  // returns whether the user confirmed.
+  // Shows the dialog and returns whether the user confirmed. With
+  // --no-dialog the preselection is taken without showing anything; a
+  // dialog that cannot be shown counts as cancelled.
   bool runDialog();
 
   // Mode filter: at least 32 bits per pixel, 640 wide and 768 high.
@@ -32,10 +37,26 @@ class StartupSettings {
   // Multisample list index of a sample count (0, 2, 4, 8, 16).
   static int indexForSamples(int samples);
 
+  // The texts of the two lists, in list order.
+  static std::string modeText(const platform::DisplayMode& mode);
+  static std::vector<std::string> multisampleTexts();
+
+  // Sets the values the dialog opens with; ok stays false until confirmed.
+  void preselect(bool developerMode);
   // Takes the preselected values, as a confirmed dialog that was left alone.
   void takePreselection(bool developerMode);
   // Applies the command line's single-value overrides.
   void applyCommandLine();
+
+  // The dialog's controls as they open, from the current values.
+  platform::ConfigDialogState dialogState() const;
+  // "Always on Top" is for a window, so it is usable only while "Fullscreen"
+  // is unchecked.
+  static bool alwaysOnTopEnabled(const platform::ConfigDialogState& controls);
+  // "+": the selections and the check boxes become the settings; ok = true.
+  void confirm(const platform::ConfigDialogState& controls);
+  // "-", Escape, the close box, or no dialog at all: ok = false.
+  void cancel();
 
   int width() const;
   int height() const;
@@ -53,7 +74,13 @@ class StartupSettings {
   bool alwaysOnTop = false;
   std::vector<platform::DisplayMode> modes;
 
-  // When the command line gives a size no listed mode has, it is used as is.
+  // A size from the command line that no listed mode has. The dialog offers
+  // it as one more entry after the listed modes; while it is chosen it is
+  // used as is, with no particular refresh rate.
   int overrideWidth = 0;
   int overrideHeight = 0;
+
+ private:
+  void addDesktopIfEmpty(const platform::DisplayMode& desktop);
+  bool validModeIndex() const { return modeIndex >= 0 && modeIndex < static_cast<int>(modes.size()); }
 };
