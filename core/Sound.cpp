@@ -1,40 +1,50 @@
 #include "core/Sound.h"
 
-#include <fstream>
+#include <new>
 #include <stdexcept>
 
+#include "platform/AudioClip.h"
+#include "platform/AudioDevice.h"
+#include "platform/AudioVoice.h"
 #include "platform/Files.h"
 #include "shell/logic/Log.h"
 
-// Until an audio back end is wired in, the sound system never opens: the
-// stream reads its file (so a missing song is still reported) but has no
-// sound and no channel, and the demo clock runs on the system timer.
+// The sound system is the process's audio device; a stream is a clip (the
+// file decoded in the background) and a voice (the channel it plays on).
+// The voice exists from load on, but counts as a channel only once played:
+// until then, and again after the music has finished, position is 0 and
+// pause and seek do nothing.
 
 namespace {
 bool g_instanceExists = false;
 bool g_audible = true;
 bool g_open = false;
-Sound* g_instance = nullptr;
 }  // namespace
 
-struct SoundStream::Backend {};
+struct SoundStream::Backend {
+  audio::Clip clip;
+  audio::Voice voice;  // declared after the clip: destroyed before it
+};
 
 Sound* Sound::create() {
   if (g_instanceExists) throw std::runtime_error("One instance of class Sound allready running");
-  g_instance = new Sound();
+  Sound* sound = new (std::nothrow) Sound();
+  if (!sound) throw std::runtime_error("Sound::create(): Memory allocation error");
   g_instanceExists = true;
-  return g_instance;
+  return sound;
 }
 
 bool Sound::init() {
-  g_open = false;
-  return false;
+  if (!g_open) g_open = audio::openDevice();
+  return g_open;
 }
 
 void Sound::close() {
+  // A stream that still holds its buffers keeps the device open until it is
+  // released; the device counts its users.
+  if (g_open) audio::closeDevice();
   g_open = false;
   g_instanceExists = false;
-  if (g_instance == this) g_instance = nullptr;
   delete this;
 }
 
@@ -46,27 +56,54 @@ SoundStream::SoundStream() = default;
 SoundStream::~SoundStream() { release(); }
 
 bool SoundStream::load(const std::string& path) {
-  data_.clear();
+  release();
   std::string bytes;
   if (!files::readAll(path, bytes)) {
     logEntry("Cannot load sound stream ", path);
     return false;
   }
   data_.assign(bytes.begin(), bytes.end());
-  length_ = 0;
-  return false;
+  // Without an open sound system, or for bytes that are no sound file, the
+  // stream stays without sound; neither is logged.
+  if (!Sound::isOpen()) return false;
+  auto backend = std::make_unique<Backend>();
+  if (!backend->clip.open(data_.data(), data_.size())) return false;
+  if (!backend->voice.create(backend->clip)) return false;
+  backend->voice.setGain(volume_);
+  length_ = static_cast<int>(backend->clip.lengthMs());
+  backend_ = std::move(backend);
+  return true;
 }
 
 void SoundStream::release() {
+  // The voice goes first, then the clip and its decoder, then the bytes the
+  // decoder was reading.
+  backend_.reset();
   data_.clear();
   data_.shrink_to_fit();
-  backend_.reset();
+  length_ = 0;
+  playing_ = false;
 }
 
-void SoundStream::play() {}
-void SoundStream::setPaused(bool) {}
-void SoundStream::setPosition(int) {}
-int SoundStream::position() { return 0; }
+void SoundStream::play() {
+  if (!backend_) return;
+  backend_->voice.play();
+  backend_->voice.setGain(volume_);
+  playing_ = true;
+}
+
+void SoundStream::setPaused(bool paused) {
+  if (hasChannel()) backend_->voice.setPaused(paused);
+}
+
+void SoundStream::setPosition(int ms) {
+  if (hasChannel()) backend_->voice.setPosition(ms / 1000.0);
+}
+
+int SoundStream::position() {
+  if (!hasChannel()) return 0;
+  return static_cast<int>(backend_->voice.position() * 1000.0);
+}
 
 void SoundStream::seekRelative(int ms) {
   int p = position() + ms;
@@ -74,6 +111,15 @@ void SoundStream::seekRelative(int ms) {
   if (p < length_) setPosition(p);
 }
 
-void SoundStream::setVolume(float volume) { volume_ = Sound::audible() ? volume : 0.0f; }
-bool SoundStream::hasSound() const { return false; }
-bool SoundStream::hasChannel() const { return false; }
+void SoundStream::setVolume(float volume) {
+  volume_ = Sound::audible() ? volume : 0.0f;
+  if (backend_) backend_->voice.setGain(volume_);
+}
+
+bool SoundStream::hasSound() const { return backend_ != nullptr; }
+
+bool SoundStream::hasChannel() const {
+  if (!backend_) return false;
+  const audio::Voice::State state = backend_->voice.state();
+  return state == audio::Voice::State::Playing || state == audio::Voice::State::Paused;
+}

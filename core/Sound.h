@@ -3,9 +3,15 @@
 // `SoundStream` is one music file read whole into memory, decoded, and played
 // on one channel.
 //
+// The length is known when load() returns; the samples are decoded in the
+// background while the rest of the production loads. The position is what
+// the listener hears now (the device latency taken off), moving smoothly and
+// never backwards while playing, frozen while paused, and 0 before play()
+// and once the music has finished.
+//
 // Without a usable audio device the system fails to open and the stream has
 // no sound and no channel: position and length stay 0 and the demo clock
-// runs on the system timer.
+// runs on the system timer. Only a missing file is logged.
 
 #include <memory>
 #include <string>
@@ -16,6 +22,7 @@ class Sound {
   // Returns the instance; throws "One instance of class Sound allready
   // running" when one exists already.
   static Sound* create();
+  // Opens the audio device; false when there is none. Nothing is logged.
   bool init();
   // Closes the system, clears the instance flag and deletes the instance.
   void close();
@@ -35,15 +42,22 @@ class SoundStream {
   SoundStream(const SoundStream&) = delete;
   SoundStream& operator=(const SoundStream&) = delete;
 
+  // Reads the whole file and starts decoding it. Logs "Cannot load sound
+  // stream <path>" when the file cannot be read; false without a log line
+  // when it cannot be decoded or the sound system is not open.
   bool load(const std::string& path);
   void release();
+  // Plays from the start; gives the stream its channel.
   void play();
   void setPaused(bool paused);
   void pause() { setPaused(true); }
   void setPosition(int ms);
   int position();
   int length() const { return length_; }
+  // Moves by ms from the current position; before 0 means 0, at or past the
+  // end nothing happens.
   void seekRelative(int ms);
+  // Stores volume, or 0 when the audible flag is off, and applies it.
   void setVolume(float volume);
   float volume() const { return volume_; }
   bool playing() const { return playing_; }

@@ -1,0 +1,70 @@
+#pragma once
+// A voice: one OpenAL source playing one clip, with its play-head.
+//
+// States: Idle (created, never played) -> Playing <-> Paused -> Ended (the
+// clip played to its end). play() starts over from the beginning in any
+// state. The position is the audible play-head (AudioPlayHead.h): smooth and
+// monotonic while playing, frozen while paused, 0 when idle or ended.
+//
+// The clip decodes in the background; the voice queues its pieces on the
+// source whenever it is asked for its state or position, so a voice polled
+// once per frame keeps its queue filled. play() waits until a few seconds
+// are decoded, far more than a frame lasts.
+//
+// What it does NOT do: decode (the clip does) or know about demo time.
+// All calls come from one thread.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/AudioPlayHead.h"
+
+namespace audio {
+
+class Clip;
+
+class Voice {
+ public:
+  enum class State { Idle, Playing, Paused, Ended };
+
+  Voice() = default;
+  ~Voice();
+  Voice(const Voice&) = delete;
+  Voice& operator=(const Voice&) = delete;
+
+  // Makes a source for an open clip and attaches it. False without a device.
+  bool create(Clip& clip);
+  void destroy();
+  bool exists() const { return source_ != 0; }
+
+  // Plays the clip from its beginning; waits for its first piece when the
+  // decode has only just begun.
+  void play();
+  // Pauses or resumes; nothing unless playing or paused.
+  void setPaused(bool paused);
+  // Moves the play-head to `seconds` at once. False, and nothing changes,
+  // when not playing or paused or when the target lies outside the clip. A
+  // target the decode has not reached yet waits for it.
+  bool setPosition(double seconds);
+  // The audible play-head in seconds.
+  double position();
+  void setGain(float gain);
+  State state();
+
+ private:
+  static double now();
+  // Queues the pieces decoded since the last call.
+  void queueDecoded();
+  // The source ran out before the decode was queued in full: carry on from
+  // where it stopped, or end when nothing more will come.
+  void recoverFromStarving();
+
+  unsigned source_ = 0;
+  Clip* clip_ = nullptr;
+  State state_ = State::Idle;
+  size_t queuedPieces_ = 0;
+  int64_t queuedFrames_ = 0;
+  PlayHead head_;
+};
+
+}  // namespace audio

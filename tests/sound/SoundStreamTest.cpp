@@ -1,0 +1,278 @@
+// The music stream on a real OpenAL device (the null back end under test:
+// ALSOFT_DRIVERS=null mixes in real time without a sound card).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "SoundFixtures.h"
+#include "core/Sound.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class SoundStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sound_ = Sound::create();
+    sound_->init();
+    Sound::setAudible(true);
+    ASSERT_TRUE(Sound::isOpen()) << "the tests run with ALSOFT_DRIVERS=null";
+  }
+  void TearDown() override {
+    stream_.release();
+    if (sound_) sound_->close();
+    Sound::setAudible(true);
+  }
+  // Loads a tone of `seconds` written in `format`.
+  void loadTone(double seconds, FixtureFormat format = FixtureFormat::Wav16) {
+    const std::string name = format == FixtureFormat::OggVorbis ? "song.ogg" : "song.wav";
+    ASSERT_TRUE(writeTone(dir_ / name, format, seconds));
+    ASSERT_TRUE(stream_.load((dir_ / name).string()));
+  }
+
+  Sound* sound_ = nullptr;
+  TempDir dir_;
+  SoundStream stream_;
+};
+
+TEST_F(SoundStreamTest, LengthIsTheFilesDurationInWholeMilliseconds) {
+  struct Case {
+    const char* name;
+    FixtureFormat format;
+    double seconds;
+    int rate;
+    int lengthMs;
+  } cases[] = {
+      {"a.wav", FixtureFormat::Wav16, 2.5, 44100, 2500},
+      {"b.ogg", FixtureFormat::OggVorbis, 3.0, 44100, 3000},
+      {"c.flac", FixtureFormat::Flac, 1.234, 44100, 1233},  // 54419 frames: 1233.99 ms
+      {"d.wav", FixtureFormat::WavFloat, 0.5, 48000, 500},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writeTone(dir_ / c.name, c.format, c.seconds, 2, c.rate));
+    SoundStream stream;
+    EXPECT_TRUE(stream.load((dir_ / c.name).string())) << c.name;
+    EXPECT_EQ(stream.length(), c.lengthMs) << c.name;
+    EXPECT_TRUE(stream.hasSound()) << c.name;
+    EXPECT_FALSE(stream.hasChannel()) << c.name;
+    EXPECT_EQ(stream.position(), 0) << c.name;
+  }
+}
+
+TEST_F(SoundStreamTest, PositionFollowsWallTimeAndNeverGoesBack) {
+  loadTone(5.0, FixtureFormat::OggVorbis);
+  stream_.play();
+  EXPECT_TRUE(stream_.hasChannel());
+  EXPECT_TRUE(stream_.playing());
+  sleepMs(200);  // past the device latency
+  const int first = stream_.position();
+  const Clock::time_point start = Clock::now();
+  int previous = first;
+  int backwards = 0;
+  while (msSince(start) < 1000.0) {
+    const int p = stream_.position();
+    if (p < previous) ++backwards;
+    previous = p;
+    sleepMs(3);
+  }
+  const double wall = msSince(start);
+  const int last = stream_.position();
+  EXPECT_EQ(backwards, 0);
+  EXPECT_NEAR(last - first, wall, 60.0);
+}
+
+TEST_F(SoundStreamTest, PauseFreezesThePositionAndResumeContinues) {
+  loadTone(5.0);
+  stream_.play();
+  sleepMs(300);
+  stream_.pause();
+  const int frozen = stream_.position();
+  EXPECT_GT(frozen, 150);
+  sleepMs(300);
+  EXPECT_EQ(stream_.position(), frozen);
+  EXPECT_TRUE(stream_.hasChannel());
+
+  stream_.setPaused(false);
+  const Clock::time_point resumed = Clock::now();
+  sleepMs(300);
+  const int after = stream_.position();
+  EXPECT_NEAR(after - frozen, msSince(resumed), 60.0);
+}
+
+TEST_F(SoundStreamTest, SeekRelativeMovesWithinTheMusicAndIgnoresTheEnd) {
+  struct Case {
+    const char* name;
+    int by;
+    int expectedFromStart;  // expected position minus the start position; -1: 0
+  } cases[] = {
+      {"forward", 2500, 2500},
+      {"backward", -1000, -1000},
+      {"before the start plays from 0", -60000, -1},
+      {"past the end is ignored", 60000, 0},
+      {"exactly to the end is ignored", 0 /* set below */, 0},
+  };
+  loadTone(8.0);
+  for (Case c : cases) {
+    SCOPED_TRACE(c.name);
+    stream_.play();
+    stream_.setPosition(3000);
+    sleepMs(50);
+    const int start = stream_.position();
+    if (c.by == 0) c.by = stream_.length() - start;
+    stream_.seekRelative(c.by);
+    const int after = stream_.position();
+    const int expected = c.expectedFromStart == -1 ? 0 : start + c.expectedFromStart;
+    EXPECT_NEAR(after, expected, 25);
+    // It keeps playing from there.
+    sleepMs(200);
+    EXPECT_NEAR(stream_.position() - after, 200, 60);
+  }
+}
+
+TEST_F(SoundStreamTest, SeekBeyondWhatIsDecodedWaitsForIt) {
+  // A long Ogg file: right after load the decode has only begun.
+  ASSERT_TRUE(writeTone(dir_ / "long.ogg", FixtureFormat::OggVorbis, 90.0, 1, 22050));
+  ASSERT_TRUE(stream_.load((dir_ / "long.ogg").string()));
+  EXPECT_EQ(stream_.length(), 90000);
+  stream_.play();
+  stream_.seekRelative(80000);
+  EXPECT_NEAR(stream_.position(), 80000, 25);
+  sleepMs(300);
+  EXPECT_NEAR(stream_.position(), 80300, 60);
+  EXPECT_TRUE(stream_.hasChannel());
+}
+
+TEST_F(SoundStreamTest, VolumeIsZeroWhenNotAudibleAndTheMusicStillRuns) {
+  loadTone(3.0);
+  stream_.setVolume(0.6f);
+  EXPECT_FLOAT_EQ(stream_.volume(), 0.6f);
+  Sound::setAudible(false);
+  stream_.setVolume(1.0f);
+  EXPECT_EQ(stream_.volume(), 0.0f);
+  stream_.play();
+  sleepMs(300);
+  EXPECT_GT(stream_.position(), 150);
+  Sound::setAudible(true);
+  stream_.setVolume(1.0f);
+  EXPECT_EQ(stream_.volume(), 1.0f);
+}
+
+TEST_F(SoundStreamTest, MusicThatHasFinishedHasNoPositionAndNoChannel) {
+  loadTone(0.4);
+  stream_.play();
+  sleepMs(800);
+  EXPECT_EQ(stream_.position(), 0);
+  EXPECT_FALSE(stream_.hasChannel());
+  // Without a channel, pause and seek do nothing.
+  stream_.seekRelative(100);
+  stream_.setPaused(false);
+  EXPECT_EQ(stream_.position(), 0);
+  // Playing again starts over.
+  stream_.play();
+  sleepMs(150);
+  EXPECT_GT(stream_.position(), 50);
+}
+
+TEST_F(SoundStreamTest, AMissingFileIsLoggedAndLeavesTheStreamSilent) {
+  LogCapture log;
+  EXPECT_FALSE(stream_.load("data\\audio\\nosuchsong.ogg"));
+  EXPECT_NE(log.text().find("Cannot load sound stream data\\audio\\nosuchsong.ogg\n"), std::string::npos)
+      << log.text();
+  EXPECT_EQ(stream_.length(), 0);
+  EXPECT_FALSE(stream_.hasSound());
+  stream_.play();
+  EXPECT_FALSE(stream_.hasChannel());
+  EXPECT_EQ(stream_.position(), 0);
+}
+
+TEST_F(SoundStreamTest, AFileThatCannotBeDecodedIsNotLogged) {
+  ASSERT_TRUE(writeTone(dir_ / "tone.wav", FixtureFormat::Wav16, 1.0));
+  const std::string wav = readFileBytes(dir_ / "tone.wav");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty.ogg", ""},
+      {"text.ogg", "this is no music\n"},
+      {"cut.wav", wav.substr(0, 30)},
+  };
+  for (const auto& c : cases) {
+    writeFileBytes(dir_ / c.name, c.bytes);
+    LogCapture log;
+    SoundStream stream;
+    EXPECT_FALSE(stream.load((dir_ / c.name).string())) << c.name;
+    EXPECT_EQ(log.text(), "") << c.name;
+    EXPECT_EQ(stream.length(), 0) << c.name;
+    stream.play();
+    EXPECT_EQ(stream.position(), 0) << c.name;
+  }
+}
+
+TEST_F(SoundStreamTest, ReleaseForgetsTheMusic) {
+  loadTone(2.0);
+  stream_.play();
+  sleepMs(100);
+  stream_.release();
+  EXPECT_FALSE(stream_.hasSound());
+  EXPECT_EQ(stream_.length(), 0);
+  EXPECT_EQ(stream_.position(), 0);
+  // A stream can be loaded again after release.
+  loadTone(1.0);
+  EXPECT_EQ(stream_.length(), 1000);
+}
+
+TEST(Sound, OnlyOneInstanceMayExist) {
+  Sound* first = Sound::create();
+  try {
+    Sound::create();
+    ADD_FAILURE() << "a second Sound was created";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "One instance of class Sound allready running");
+  }
+  first->close();
+  Sound* again = Sound::create();  // allowed once the first is closed
+  again->close();
+}
+
+TEST(Sound, WithoutAnOpenSystemAStreamHasNoSoundAndLogsNothing) {
+  TempDir dir;
+  ASSERT_TRUE(writeTone(dir / "tone.wav", FixtureFormat::Wav16, 1.0));
+  Sound* sound = Sound::create();  // created, never opened
+  EXPECT_FALSE(Sound::isOpen());
+  LogCapture log;
+  SoundStream stream;
+  EXPECT_FALSE(stream.load((dir / "tone.wav").string()));
+  EXPECT_EQ(log.text(), "");
+  EXPECT_EQ(stream.length(), 0);
+  stream.play();
+  EXPECT_EQ(stream.position(), 0);
+  sound->close();
+}
+
+TEST(Sound, AStreamOutlivingTheSystemStillReleasesCleanly) {
+  TempDir dir;
+  ASSERT_TRUE(writeTone(dir / "tone.wav", FixtureFormat::Wav16, 1.0));
+  Sound* sound = Sound::create();
+  ASSERT_TRUE(sound->init());
+  SoundStream stream;
+  ASSERT_TRUE(stream.load((dir / "tone.wav").string()));
+  stream.play();
+  sound->close();
+  EXPECT_FALSE(Sound::isOpen());
+  // The device stays open for the stream until it lets go.
+  sleepMs(100);
+  EXPECT_GT(stream.position(), 0);
+  stream.release();
+}
+
+}  // namespace
