@@ -1,0 +1,33 @@
+#include "graphics/GL.h"
+#include "scenes/Globe.h"
+#include "scenes/SyncReadings.h"
+#include "scenes/VertexBatch.h"
+
+namespace scenes {
+
+void Globe::draw() const {
+  glTranslatef(center.x, center.y, center.z);
+  glRotatef(orientation.x * 360.0f, 1.0f, 0.0f, 0.0f);
+  glRotatef(orientation.y * 360.0f, 0.0f, 1.0f, 0.0f);
+  glRotatef(orientation.z * 360.0f, 0.0f, 0.0f, 1.0f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDisable(GL_TEXTURE_2D);
+
+  const float heartbeat = triggerValue("heartbeat");
+  const float arrival = eventProgress("arrival");
+  const float ripple = triggerValue("ripple");
+
+  // The wireframe glows over the facets without hiding them.
+  glDepthMask(GL_FALSE);
+  VertexBatch lines(VertexBatch::Primitive::Lines);
+  appendWireframe(lines, heartbeat, arrival, ripple);
+  lines.submit();
+  glDepthMask(GL_TRUE);
+
+  VertexBatch triangles(VertexBatch::Primitive::Triangles);
+  appendFacets(triangles, heartbeat, triggerValue("glimmer"));
+  triangles.submit();
+}
+
+}  // namespace scenes

@@ -1,0 +1,206 @@
+// Mordvale on screen: the world and site passes into the post-processing
+// render targets, the fade, the images, the post-processing chain, and the
+// images and verses again over the processed picture.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "graphics/DrawUtil.h"
+#include "graphics/FontManager.h"
+#include "graphics/GL.h"
+#include "graphics/PostProcess.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/TextureManager.h"
+#include "math/Color4.h"
+#include "scenes/LogoQuad.h"
+#include "scenes/Mordvale.h"
+#include "scenes/SceneConstants.h"
+#include "scenes/SyncReadings.h"
+#include "scenes/VertexBatch.h"
+#include "scenes/Verses.h"
+#include "script/Params.h"
+#include "shell/DemoSystem.h"
+
+using demomath::Color4;
+using demomath::Vector3;
+using scenes::kPi;
+
+namespace {
+
+// The coloured band around the horizon: a cylinder of radius 250 from the
+// ground to "horizonheight", shading from the bottom colour to the top one.
+void drawHorizon() {
+  Params& params = Params::instance();
+  glLineWidth(2.0f);  // stays in force for the lines drawn later in the frame
+  const Color4 bottom = params.getColor4("horizoncolor1");
+  const Color4 top = params.getColor4("horizoncolor2");
+  const float height = params.getFloat("horizonheight");
+  scenes::VertexBatch strip(scenes::VertexBatch::Primitive::TriangleStrip);
+  for (int i = 0; i <= 16; ++i) {
+    const float a = i * 0.0625f * 2.0f * kPi;
+    const Vector3 b = Vector3(std::sin(a), 0.0f, std::cos(a)) * 250.0f;
+    strip.color(bottom);
+    strip.vertex(b);
+    strip.color(top);
+    strip.vertex(b + Vector3(0.0f, height, 0.0f));
+  }
+  strip.submit();
+  glDisable(GL_BLEND);
+}
+
+void drawStars(const std::vector<scenes::Star>& stars, const std::vector<scenes::Star>& bright) {
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_LINE_SMOOTH);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  glDisable(GL_DEPTH_TEST);
+  glPointSize(2.0f);
+  glEnable(GL_POINT_SMOOTH);
+  glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+  scenes::VertexBatch points(scenes::VertexBatch::Primitive::Points);
+  scenes::appendStars(points, stars);
+  points.submit();
+  glPointSize(4.0f);
+  points.clear();
+  scenes::appendStars(points, bright);
+  points.submit();
+}
+
+void drawVerseLine(const scenes::VerseLine& line) {
+  const bool breakup = scenes::eventStarted("breakupstart");
+  if (breakup) return;
+  Font* font = FontManager::instance().getFont("din");
+  std::string text = line.text;
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const float alpha = scenes::verseAlpha(line, DemoSystem::instance().time(), breakup);
+  if (alpha < 0.0f || !font) return;
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  ShaderManager& shaders = ShaderManager::instance();
+  Shader* shader = shaders.getShader("font");
+  if (shader) {
+    shader->bind();
+    shader->setUniform1i("tex0", 0);
+    shader->setUniform1f("alpha", alpha);
+  }
+  glColor4f(1.0f, 1.0f, 1.0f, alpha);
+  font->drawText(static_cast<float>(line.x), static_cast<float>(line.y), text, 0.5f,
+                 TEXT_LEFT | TEXT_TOP, true);
+  if (shader) shaders.unbindShader();
+  glDisable(GL_BLEND);
+}
+
+struct OverlayImage {
+  const char* pos;
+  const char* delta;
+  const char* size;
+  const char* event;
+  const char* texture;
+};
+
+const OverlayImage kOverlayImages[] = {
+    {"logopos", "logodelta", "logosize", "demotitle", "title.png"},
+    {"creditspos1", "creditsdelta1", "creditssize1", "credits1", "credits1.png"},
+    {"creditspos2", "creditsdelta2", "creditssize2", "credits2", "credits2.png"},
+    {"creditspos3", "creditsdelta3", "creditssize3", "credits3", "credits3.png"},
+};
+
+}  // namespace
+
+void Mordvale::setCamera() const {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(eye_.x, eye_.y, eye_.z, target_.x, target_.y, target_.z, up_.x, up_.y, up_.z);
+}
+
+void Mordvale::worldPass() {
+  glPushMatrix();
+  ground_->draw();
+  drawStars(stars_, brightStars_);
+  drawHorizon();
+  glPopMatrix();
+  airParticles_->draw();
+}
+
+void Mordvale::sitePass() {
+  site_->draw();
+  glPushMatrix();
+  globe_->draw();
+  glPopMatrix();
+}
+
+void Mordvale::overlayPass(bool verses) {
+  Params& params = Params::instance();
+  Vector3 centers[4];
+  for (int i = 0; i < 4; ++i) {
+    centers[i] = scenes::logoCenter(params.getVector3(kOverlayImages[i].pos),
+                                    params.getVector3(kOverlayImages[i].delta), position());
+  }
+  for (int i = 0; i < 4; ++i) {
+    const float alpha = std::sin(kPi * scenes::eventProgress(kOverlayImages[i].event));
+    if (alpha < 0.001f) continue;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    // The images use the title scene's view, whatever the world camera is.
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, -10.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    scenes::drawLogoQuad(kOverlayImages[i].texture, centers[i],
+                         params.getFloat(kOverlayImages[i].size), alpha);
+    glPopMatrix();
+  }
+  if (!verses) return;
+  glDisable(GL_BLEND);
+  for (const scenes::VerseLine& line : scenes::verseLines()) drawVerseLine(line);
+}
+
+void Mordvale::draw() {
+  if (!site_) return;  // nothing to draw before the first init
+  TextureManager& textures = TextureManager::instance();
+  Params& params = Params::instance();
+  textures.resetTextureUnits();
+  params.setNamespace("Mordvale");
+  setCamera();
+
+  // As many render targets as passes below: the last pass writes to the screen.
+  const float psyko = scenes::triggerValue("psyko");
+  const bool alternative = DemoSystem::instance().alternative;
+  const bool inverted = alternative || psyko > 0.0f;
+  PostProcess& post = PostProcess::instance();
+  if (inverted) post.pushRenderTarget();
+  for (int i = 0; i < 3; ++i) post.pushRenderTarget();
+  post.beginCapture();
+
+  worldPass();
+  sitePass();
+
+  // Black before "fadein" and again after "fadeout".
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const float fadeIn = scenes::eventProgress("fadein");
+  const float fadeOut = scenes::eventProgress("fadeout");
+  drawFullScreenColor(Color4(0.0f, 0.0f, 0.0f, 1.0f - fadeIn * (1.0f - fadeOut)));
+
+  overlayPass(false);
+
+  const float apocalypse = scenes::eventProgress("apocalypse");
+  const float strength = (scenes::eventProgress("arrival") * 0.04f +
+                          scenes::eventProgress("breakupstart") * 0.25f) *
+                             (1.0f - apocalypse) +
+                         0.01f;
+  const float chill = 1.0f - std::sin(kPi * scenes::triggerValue("noisechill")) * 0.4f;
+  const float fast = 130.0f * position();
+  const float slow = 30.0f * position();
+  post.colorSplit(std::sin(fast), std::sin(slow), std::sin(slow), strength * chill);
+  post.noise((scenes::eventProgress("noise") * 0.02f + 0.003f) * (1.0f - apocalypse));
+  post.glow(params.getInt("glowsteps"), params.getFloat("glowxstep"), params.getFloat("glowystep"),
+            params.getFloat("glowbluralpha"), params.getFloat("glowexp"), true);
+  if (inverted) post.invert(alternative ? 1.0f : psyko);
+
+  overlayPass(true);
+  textures.resetTextureUnits();
+}

@@ -1,0 +1,98 @@
+// The ground grid's scroll and its squares.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "SceneFixture.h"
+#include "scenes/Ground.h"
+#include "scenes/VertexBatch.h"
+#include "script/Params.h"
+
+using demomath::Vector3;
+
+namespace {
+
+class GroundTest : public SceneTest {};
+
+struct FollowCase {
+  const char* what;
+  Vector3 camera;
+  Vector3 offset;
+};
+
+TEST_F(GroundTest, OffsetWrapsWithinOneSquareKeepingTheSign) {
+  const FollowCase cases[] = {
+      {"2.5 squares along x", Vector3(25, 0, 0), Vector3(5, 0, 0)},
+      {"backwards along z", Vector3(0, 0, -37), Vector3(0, 0, -7)},
+      {"height is not wrapped", Vector3(0, 33, 0), Vector3(0, 33, 0)},
+      {"exact multiple", Vector3(30, 0, 20), Vector3(0, 0, 0)},
+  };
+  for (const FollowCase& c : cases) {
+    scenes::Ground ground;
+    ground.init();
+    ground.follow(c.camera);
+    EXPECT_TRUE(near(ground.offset, c.offset)) << c.what;
+    EXPECT_EQ(ground.lastCamera, c.camera) << c.what;
+  }
+}
+
+TEST_F(GroundTest, OffsetAccumulatesCameraMovementBetweenTicks) {
+  scenes::Ground ground;
+  ground.init();
+  ground.follow(Vector3(8, 1, 0));
+  ground.follow(Vector3(14, 3, 0));  // moved 6 more: 14 wraps to 4
+  EXPECT_TRUE(near(ground.offset, Vector3(4, 3, 0)));
+}
+
+TEST_F(GroundTest, WithoutSquareSizeOffsetStaysANumber) {
+  Params::instance().reset();
+  scenes::Ground ground;
+  ground.init();  // every parameter missing: size 0
+  ground.follow(Vector3(5, 1, 5));
+  EXPECT_EQ(ground.offset, Vector3(5, 1, 5));
+}
+
+TEST_F(GroundTest, InitReadsTheMordvaleParameters) {
+  Params::instance().setNamespace("title");
+  scenes::Ground ground;
+  ground.init();
+  EXPECT_EQ(ground.squareSize, 10.0f);
+  EXPECT_EQ(ground.squareCount, 40);
+  EXPECT_EQ(ground.texture, "ground.jpg");
+}
+
+TEST_F(GroundTest, ThreeSquaresASideSpanMinusOneToTwoSquares) {
+  scenes::Ground ground;
+  ground.squareSize = 10.0f;
+  ground.squareCount = 3;
+  ground.offset = Vector3(1, 2, 3);
+  scenes::VertexBatch quads(scenes::VertexBatch::Primitive::Quads, true);
+  ground.appendSquares(quads);
+  ASSERT_EQ(quads.size(), 9u * 4u);
+  float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const Vector3 p = quads.positionAt(i);
+    EXPECT_EQ(p.y, -2.0f);
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minZ = std::min(minZ, p.z);
+    maxZ = std::max(maxZ, p.z);
+  }
+  EXPECT_EQ(minX, -10.0f - 1.0f);
+  EXPECT_EQ(maxX, 20.0f - 1.0f);
+  EXPECT_EQ(minZ, -10.0f - 3.0f);
+  EXPECT_EQ(maxZ, 20.0f - 3.0f);
+  // First square: row 0, column 0, corners in order with the whole texture.
+  EXPECT_TRUE(near(quads.positionAt(0), Vector3(-11, -2, -13)));
+  EXPECT_TRUE(near(quads.positionAt(1), Vector3(-1, -2, -13)));
+  EXPECT_TRUE(near(quads.positionAt(2), Vector3(-1, -2, -3)));
+  EXPECT_TRUE(near(quads.positionAt(3), Vector3(-11, -2, -3)));
+  // Second square is the next column (x), not the next row.
+  EXPECT_TRUE(near(quads.positionAt(4), Vector3(-1, -2, -13)));
+  const std::vector<float> uv(quads.texCoords().begin(), quads.texCoords().begin() + 8);
+  EXPECT_EQ(uv, (std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1}));
+}
+
+}  // namespace
