@@ -91,7 +91,6 @@ class Dialog : public ConfigDialogControls {
     loop_ = g_main_loop_new(nullptr, FALSE);
     gtk_widget_show_all(window_);
     gtk_window_present(GTK_WINDOW(window_));
-    if (request_.scriptedUser) g_idle_add(&Dialog::onIdle, this);
     g_main_loop_run(loop_);
     g_main_loop_unref(loop_);
     loop_ = nullptr;
@@ -199,6 +198,7 @@ class Dialog : public ConfigDialogControls {
     g_signal_connect(cancelButton_, "clicked", G_CALLBACK(&Dialog::onCancel), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(&Dialog::onDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(&Dialog::onKey), this);
+    g_signal_connect(window_, "map-event", G_CALLBACK(&Dialog::onMapped), this);
     g_signal_connect(modeList_, "changed", G_CALLBACK(&Dialog::onChange), this);
     g_signal_connect(multisampleList_, "changed", G_CALLBACK(&Dialog::onChange), this);
     for (GtkWidget* box : checks_) g_signal_connect(box, "toggled", G_CALLBACK(&Dialog::onChange), this);
@@ -237,6 +237,10 @@ class Dialog : public ConfigDialogControls {
   // Destroys the window and lets the display catch up before anyone else
   // opens a window on it.
   void close() {
+    if (idleSource_) {
+      g_source_remove(idleSource_);
+      idleSource_ = 0;
+    }
     if (!window_) return;
     gtk_widget_destroy(window_);
     window_ = nullptr;
@@ -279,8 +283,19 @@ class Dialog : public ConfigDialogControls {
     }
   }
 
+  // The scripted user starts once the window is on screen.
+  static gboolean onMapped(GtkWidget*, GdkEvent*, gpointer selfPointer) {
+    Dialog* self = static_cast<Dialog*>(selfPointer);
+    if (self->request_.scriptedUser && !self->scriptStarted_) {
+      self->scriptStarted_ = true;
+      self->idleSource_ = g_idle_add(&Dialog::onIdle, self);
+    }
+    return FALSE;
+  }
+
   static gboolean onIdle(gpointer selfPointer) {
     Dialog* self = static_cast<Dialog*>(selfPointer);
+    self->idleSource_ = 0;
     self->request_.scriptedUser(*self);
     self->finish(ConfigDialogResult::Cancelled);
     return G_SOURCE_REMOVE;
@@ -295,6 +310,8 @@ class Dialog : public ConfigDialogControls {
   GtkWidget* cancelButton_ = nullptr;
   GMainLoop* loop_ = nullptr;
   bool done_ = false;
+  bool scriptStarted_ = false;
+  guint idleSource_ = 0;
   ConfigDialogResult result_ = ConfigDialogResult::Cancelled;
   ConfigDialogState left_;
 };
