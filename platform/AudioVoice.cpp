@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "platform/AudioClip.h"
@@ -17,6 +18,8 @@ namespace {
 // How much is decoded before play() starts the source: the queue must
 // outlast the longest gap between two polls.
 constexpr int64_t kStartAheadMs = 5000;
+// play() waits at most this long for the music to be heard.
+constexpr double kHearingWaitLimit = 0.3;
 // The mixer thread wakes a few milliseconds late now and then.
 constexpr double kSchedulingJitter = 0.012;
 
@@ -87,7 +90,34 @@ void Voice::play() {
   queueDecoded();
   alSourcePlay(source_);
   state_ = State::Playing;
+  waitUntilHeard();
   head_.reset(0.0, now());
+}
+
+void Voice::waitUntilHeard() {
+  // Offset minus latency is where the listener was at the mixer's last
+  // update; from then on what is heard moves on in real time. Each new
+  // offset sharpens the guess, and the wait ends when it reaches 0.
+  const double start = now();
+  double lastOffset = -1.0;
+  double heard = 0.0;
+  double heardAt = start;
+  for (;;) {
+    double offset = 0.0;
+    double latency = 0.0;
+    sourceOffset(source_, offset, latency);
+    const double t = now();
+    if (offset != lastOffset) {
+      lastOffset = offset;
+      heard = offset - latency;
+      heardAt = t;
+    }
+    if (heard + (t - heardAt) >= 0.0 || t - start > kHearingWaitLimit) return;
+    ALint al = AL_PLAYING;
+    alGetSourcei(source_, AL_SOURCE_STATE, &al);
+    if (al != AL_PLAYING) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void Voice::setPaused(bool paused) {

@@ -37,8 +37,10 @@ class Voice {
   void destroy();
   bool exists() const { return source_ != 0; }
 
-  // Plays the clip from its beginning; waits for its first piece when the
-  // decode has only just begun.
+  // Plays the clip from its beginning. Returns once the beginning is being
+  // heard (the device latency later, at most 0.3 s), so a clock started
+  // right after play() runs in step with what the listener hears. Waits for
+  // the first seconds of the decode when it has only just begun.
   void play();
   // Pauses or resumes; nothing unless playing or paused.
   void setPaused(bool paused);
@@ -53,6 +55,7 @@ class Voice {
 
  private:
   static double now();
+  void waitUntilHeard();
   // Queues the pieces decoded since the last call.
   void queueDecoded();
   // The source ran out before the decode was queued in full: carry on from

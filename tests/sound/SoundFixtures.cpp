@@ -71,3 +71,10 @@ TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }
+
+std::string near(const char* what, double actual, double expected, double tolerance) {
+  if (std::abs(actual - expected) <= tolerance) return "";
+  std::ostringstream text;
+  text << what << " is " << actual << ", expected " << expected << " +- " << tolerance;
+  return text.str();
+}

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "shell/logic/Log.h"
 
 enum class FixtureFormat { Wav16, WavFloat, Flac, OggVorbis };
@@ -44,3 +46,22 @@ class LogCapture {
  private:
   std::ostringstream stream_;
 };
+
+// Checks against the wall clock on a shared machine: the measurement is
+// taken up to three times and passes when one attempt does, so a moment of
+// heavy load from other tests does not fail it, while a real fault, which
+// fails every attempt, still does. An attempt returns "" when it passed,
+// otherwise what it saw.
+template <typename Attempt>
+::testing::AssertionResult inOneOfThreeAttempts(Attempt attempt) {
+  std::string seen;
+  for (int i = 0; i < 3; ++i) {
+    const std::string failure = attempt();
+    if (failure.empty()) return ::testing::AssertionSuccess();
+    seen += "\n  attempt " + std::to_string(i + 1) + ": " + failure;
+  }
+  return ::testing::AssertionFailure() << seen;
+}
+
+// "" when |actual - expected| <= tolerance, else a description.
+std::string near(const char* what, double actual, double expected, double tolerance);

@@ -1,0 +1,196 @@
+// DemoSystem's music: the demo clock driven by a really playing stream on
+// the null audio device, the audible flag fixed at load, mute, and the
+// silent runs without music.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "SoundFixtures.h"
+#include "core/Sound.h"
+#include "shell/DemoSystem.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class MusicClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DemoSystem::instance().reset(); }
+  void TearDown() override { DemoSystem::instance().reset(); }
+
+  std::string tone(double seconds, FixtureFormat format = FixtureFormat::OggVorbis) {
+    const std::filesystem::path path = dir_ / (format == FixtureFormat::OggVorbis ? "song.ogg" : "song.wav");
+    EXPECT_TRUE(writeTone(path, format, seconds));
+    return path.string();
+  }
+
+  TempDir dir_;
+};
+
+struct ClockRun {
+  int pullBacks = 0;
+  int worstGap = 0;  // largest |clock - play-head| after an update
+};
+
+// Runs the frame loop's clock update at about 60 frames a second for `ms`.
+// `midway` is called once, half-way through.
+template <typename Midway>
+ClockRun runFrames(int ms, Midway midway) {
+  DemoSystem& system = DemoSystem::instance();
+  ClockRun run;
+  const Clock::time_point start = Clock::now();
+  bool done = false;
+  while (Clock::now() - start < std::chrono::milliseconds(ms)) {
+    if (!done && Clock::now() - start >= std::chrono::milliseconds(ms / 2)) {
+      midway();
+      done = true;
+    }
+    if (system.updateClock()) ++run.pullBacks;
+    run.worstGap = std::max(run.worstGap, std::abs(system.time() - system.musicPosition()));
+    sleepMs(16);
+  }
+  return run;
+}
+
+TEST_F(MusicClockTest, TheClockFollowsThePlayingMusicWithoutStuttering) {
+  struct Case {
+    const char* name;
+    int seek;  // seekRelative half-way through; 0: none
+  } cases[] = {{"playing on", 0}, {"seek forward", 4000}, {"seek backward", -700}};
+  const std::string song = tone(10.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(inOneOfThreeAttempts([&] {
+      DemoSystem& system = DemoSystem::instance();
+      system.reset();
+      system.loadMusic(song);
+      EXPECT_EQ(system.musicLength(), 10000);
+      system.startMusic();
+      const ClockRun run = runFrames(2000, [&] { system.seekRelative(c.seek); });
+      std::ostringstream seen;
+      if (run.pullBacks > 1) seen << run.pullBacks << " pull-backs; ";
+      if (run.worstGap > 30) seen << "clock and play-head " << run.worstGap << " ms apart; ";
+      seen << near("the clock after two seconds", system.time(), 2000 + c.seek, 80);
+      return seen.str();
+    }));
+  }
+}
+
+TEST_F(MusicClockTest, PausingStopsClockAndMusicTogether) {
+  DemoSystem& system = DemoSystem::instance();
+  system.loadMusic(tone(5.0));
+  EXPECT_TRUE(inOneOfThreeAttempts([&] {
+    system.startMusic();
+    runFrames(400, [] {});
+    system.setPaused(true);
+    const int time = system.time();
+    const int position = system.musicPosition();
+    runFrames(300, [] {});
+    EXPECT_EQ(system.time(), time);
+    EXPECT_EQ(system.musicPosition(), position);
+    system.setPaused(false);
+    const ClockRun run = runFrames(400, [] {});
+    std::ostringstream seen;
+    if (run.pullBacks > 0) seen << run.pullBacks << " pull-backs after resuming; ";
+    seen << near("the clock 400 ms after resuming", system.time(), time + 400, 60);
+    return seen.str();
+  }));
+}
+
+TEST_F(MusicClockTest, JumpTimeAndSeeksPastTheEnds) {
+  DemoSystem& system = DemoSystem::instance();
+  system.loadMusic(tone(6.0, FixtureFormat::Wav16));
+  system.startMusic();
+  system.setJumpTime(4000);
+  system.jumpToJumpTime();
+  EXPECT_EQ(system.time(), 4000);
+  EXPECT_NEAR(system.musicPosition(), 4000, 20);
+
+  system.seekRelative(-10000);  // before the start: both go to 0
+  EXPECT_EQ(system.time(), 0);
+  EXPECT_NEAR(system.musicPosition(), 0, 20);
+
+  system.seekRelative(20000);  // past the end: only the clock moves
+  EXPECT_EQ(system.time(), 20000);
+  EXPECT_LT(system.musicPosition(), 100);
+  sleepMs(50);
+  EXPECT_FALSE(system.updateClock());  // beyond the music: no pull-back
+  EXPECT_GE(system.time(), 20040);
+}
+
+TEST_F(MusicClockTest, TheAudibleFlagIsFixedWhenTheMusicLoads) {
+  struct Case {
+    bool soundOn;
+    bool soundAllowed;
+    float volume;         // after loadMusic
+    float volumeMuted;    // after one S press
+    float volumeUnmuted;  // after the second
+  } cases[] = {
+      {true, true, 1.0f, 0.0f, 1.0f},
+      {false, true, 0.0f, 0.0f, 0.0f},
+      {true, false, 0.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "soundOn " << c.soundOn << " soundAllowed " << c.soundAllowed);
+    DemoSystem& system = DemoSystem::instance();
+    system.reset();
+    system.soundAllowed = c.soundAllowed;
+    system.setSoundOn(c.soundOn);
+    system.loadMusic(tone(1.0, FixtureFormat::Wav16));
+    EXPECT_TRUE(system.unmuted);
+    EXPECT_EQ(system.music()->volume(), c.volume);
+    system.toggleMute();
+    EXPECT_FALSE(system.unmuted);
+    EXPECT_EQ(system.music()->volume(), c.volumeMuted);
+    system.toggleMute();
+    EXPECT_EQ(system.music()->volume(), c.volumeUnmuted);
+    // Turning sound on later does not make silent music audible.
+    system.setSoundOn(true);
+    EXPECT_EQ(system.music()->volume(), c.volume);
+  }
+}
+
+TEST_F(MusicClockTest, WithoutPlayableMusicTheClockRunsOnTheSystemTimer) {
+  struct Case {
+    const char* name;
+    const char* song;
+    bool logged;
+  } cases[] = {{"missing", "gone.ogg", true}, {"not music", "junk.ogg", false}};
+  writeFileBytes(dir_ / "junk.ogg", "OggS but not really a sound file at all");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoSystem& system = DemoSystem::instance();
+    system.reset();
+    LogCapture log;
+    const std::string path = (dir_ / c.song).string();
+    system.loadMusic(path);
+    EXPECT_EQ(log.text().find("Cannot load sound stream " + path) != std::string::npos, c.logged) << log.text();
+    if (!c.logged) {
+      EXPECT_EQ(log.text(), "");
+    }
+    EXPECT_EQ(system.musicLength(), 0);
+    system.startMusic();
+    const ClockRun run = runFrames(500, [] {});
+    EXPECT_EQ(run.pullBacks, 0);
+    EXPECT_EQ(system.musicPosition(), 0);
+    EXPECT_NEAR(system.time(), 500, 60);
+  }
+}
+
+TEST_F(MusicClockTest, ReleasingTheSoundAllowsLoadingAgain) {
+  DemoSystem& system = DemoSystem::instance();
+  system.loadMusic(tone(1.0, FixtureFormat::Wav16));
+  system.releaseSound();
+  EXPECT_EQ(system.music(), nullptr);
+  EXPECT_EQ(system.musicPosition(), 0);
+  EXPECT_EQ(system.musicLength(), 0);
+  system.loadMusic(tone(2.0, FixtureFormat::Wav16));  // no second-instance error
+  EXPECT_EQ(system.musicLength(), 2000);
+}
+
+}  // namespace
