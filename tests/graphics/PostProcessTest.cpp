@@ -32,10 +32,13 @@ class PostProcessTest : public GLTest {
   PostProcess& post = PostProcess::instance();
   TextureManager& textures = TextureManager::instance();
 
-  // The render targets the script declares, the FBOs and the shaders.
+  // The render targets the script declares, the FBOs and the shaders (with
+  // a test invert shader unless the folder already has one).
   void setUpTargets() {
-    dir.write("data/shaders/postprocess_invert.vs", kPassVertex);
-    dir.write("data/shaders/postprocess_invert.fs", kInvertFragment);
+    if (!std::filesystem::exists(dir.path() / "data/shaders/postprocess_invert.fs")) {
+      dir.write("data/shaders/postprocess_invert.vs", kPassVertex);
+      dir.write("data/shaders/postprocess_invert.fs", kInvertFragment);
+    }
     CapturedLog quiet;
     textures.startFBOManager();
     for (const char* name : kTargets) {
@@ -207,6 +210,81 @@ TEST_F(PostProcessTest, RenderTextureIntoCopiesWithoutBlending) {
   EXPECT_TRUE(near({bytes[0], bytes[1], bytes[2], bytes[3]}, {0, 128, 255, 255}, 1));
   const size_t last = bytes.size() - 4;
   EXPECT_TRUE(near({bytes[last], bytes[last + 1], bytes[last + 2], bytes[last + 3]}, {0, 128, 255, 255}, 1));
+}
+
+TEST_F(PostProcessTest, BlurPassesSpreadTheirScaleOverTheIterations) {
+  // Blur shaders that write their own uniforms as a colour: red = blurscale,
+  // green = bluralpha. The last vertical pass is what the glow adds.
+  const char* const uniformsAsColour = R"(
+uniform sampler2D tex;
+uniform float blurscale;
+uniform float bluralpha;
+void main() { gl_FragColor = vec4(blurscale, bluralpha, 0.0, 1.0) + 0.0 * texture2D(tex, gl_TexCoord[0].st); }
+)";
+  for (const char* name : {"postprocess_blurx", "postprocess_blury"}) {
+    dir.write(std::string("data/shaders/") + name + ".vs", kPassVertex);
+    dir.write(std::string("data/shaders/") + name + ".fs", uniformsAsColour);
+  }
+  setUpTargets();
+  struct Case {
+    int iterations;
+    float scaleY;
+    Rgba expected;
+  } cases[] = {
+      {1, 0.8f, {0, 128, 0, 255}},    // the first pass always has scale 0
+      {2, 0.8f, {102, 128, 0, 255}},  // the last of two: 1/2 of 0.8
+      {4, 0.8f, {153, 128, 0, 255}},  // the last of four: 3/4 of 0.8
+  };
+  for (const Case& c : cases) {
+    clearWindow(0, 0, 0);
+    post.pushRenderTarget();
+    post.beginCapture();
+    drawScene({0, 0, 0, 255}, {0, 0, 0, 255});
+    CapturedLog log;
+    post.glow(c.iterations, 0.3f, c.scaleY, 0.5f, 0.0f, false);
+    EXPECT_TRUE(near(leftPixel(), c.expected)) << c.iterations;
+    EXPECT_FALSE(log.has("trying to unbind a shader when none are bound!")) << c.iterations;
+  }
+}
+
+TEST_F(PostProcessTest, ProductionShadersMeetTheUniformContract) {
+  // The shipped post-processing shaders and noise textures, run through
+  // every effect: any uniform or shader the code names but the files lack
+  // shows up in the log.
+  const std::filesystem::path data = std::filesystem::path(LH_SOURCE_DIR) / "data";
+  std::filesystem::create_directories(dir.path() / "data/shaders");
+  for (const auto& entry : std::filesystem::directory_iterator(data / "shaders")) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind("postprocess_", 0) == 0) {
+      std::filesystem::copy_file(entry.path(), dir.path() / "data/shaders" / file,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  dir.write("data/graphics/.keep", "");
+  for (const char* noise : {"noise1.png", "noise2.png", "noise3.png"}) {
+    std::filesystem::copy_file(data / "graphics" / noise, dir.path() / "data/graphics" / noise);
+  }
+  {
+    CapturedLog quiet;
+    textures.loadImages();
+  }
+  setUpTargets();
+
+  CapturedLog log;
+  for (int i = 0; i < 4; ++i) post.pushRenderTarget();
+  post.beginCapture();
+  drawScene({200, 40, 0, 255}, {0, 100, 255, 255});
+  post.colorSplit(0.01f, 0.02f, 0.03f, 0.5f);
+  post.noise(0.3f);
+  post.invert(0.5f);
+  post.glow(3, 0.01f, 0.01f, 0.9f, 2.0f, true);
+  EXPECT_TRUE(post.stack().empty());
+  std::vector<std::string> problems;
+  for (const std::string& entry : log.entries()) {
+    if (entry.find("non-image file") == std::string::npos) problems.push_back(entry);
+  }
+  EXPECT_EQ(problems, std::vector<std::string>{}) << log.text();
+  EXPECT_NE(leftPixel(), (Rgba{0, 0, 0, 255}));
 }
 
 }  // namespace
