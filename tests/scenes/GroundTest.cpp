@@ -60,7 +60,7 @@ TEST_F(GroundTest, InitReadsTheMordvaleParameters) {
   ground.init();
   EXPECT_EQ(ground.squareSize, 10.0f);
   EXPECT_EQ(ground.squareCount, 40);
-  EXPECT_EQ(ground.texture, "ground.jpg");
+  EXPECT_EQ(ground.texture, "groundgrid.png");
 }
 
 TEST_F(GroundTest, ThreeSquaresASideSpanMinusOneToTwoSquares) {

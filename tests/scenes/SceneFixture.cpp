@@ -50,7 +50,7 @@ void SceneTest::addMordvaleParams() {
 
   p.addFloat(m, "groundsquaresize", 10.0f);
   p.addInt(m, "groundsquarecount", 40);
-  p.addString(m, "groundtexture", "ground.jpg");
+  p.addString(m, "groundtexture", "groundgrid.png");
   p.addFloat(m, "fogstart", 50.0f);
   p.addFloat(m, "fogend", 200.0f);
   p.addColor4(m, "horizoncolor1", Color4(0.1f, 0.1f, 0.3f, 1.0f));
