@@ -1,0 +1,75 @@
+// The real program with a song of its own: a generated tone as the music of
+// a small data folder, a song that is missing, and a machine without sound.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "SoundFixtures.h"
+#include "platform/Files.h"
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  double seconds = 0.0;
+  std::string log;
+  std::string err;
+};
+
+ProgramRun runProgram(const TempDir& folder, const std::string& env) {
+  const std::string command = "cd '" + folder.path().string() + "' && env " + env + " '" + LH_BINARY_PATH +
+                              "' --no-dialog --windowed --mode 640x480 > stdout.txt 2> stderr.txt";
+  ProgramRun run;
+  const auto start = std::chrono::steady_clock::now();
+  const int raw = std::system(command.c_str());
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.log = readFileBytes(folder / "log.txt");
+  run.err = readFileBytes(folder / "stderr.txt");
+  return run;
+}
+
+TEST(ProgramMusic, PlaysItsSongOrRunsSilentToTheEndTime) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+  struct Case {
+    const char* name;
+    const char* songLine;  // as written in the script
+    const char* fileOnDisk;
+    const char* env;
+    bool missing;
+  } cases[] = {
+      {"a tone as the song", "Tone.ogg", "Tone.OGG", "ALSOFT_DRIVERS=null", false},
+      {"a missing song", "nothere.ogg", "Tone.ogg", "ALSOFT_DRIVERS=null", true},
+      {"no sound device", "tone.wav", "tone.wav", "ALSOFT_DRIVERS=nosuchdriver", false},
+  };
+  const int endTime = 1500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const std::string file = c.fileOnDisk;
+    const bool ogg = file.find(".wav") == std::string::npos;
+    std::filesystem::create_directories(folder / "data/audio");
+    ASSERT_TRUE(writeTone(folder / ("data/audio/" + file), ogg ? FixtureFormat::OggVorbis : FixtureFormat::Wav16, 3.0));
+    writeFileBytes(folder / "data/script.txt", "democonfig\n{\nsong = " + std::string(c.songLine) +
+                                                    "\nendtime = " + std::to_string(endTime) +
+                                                    "\ndevelopermode = false\n}\n");
+    const ProgramRun run = runProgram(folder, c.env);
+    ASSERT_EQ(run.status, 0) << run.err << run.log;
+
+    const std::string song = "data\\audio\\" + files::toLower(c.songLine);
+    EXPECT_NE(run.log.find("loading sound " + files::toLower(c.songLine)), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Cannot load sound stream " + song) != std::string::npos, c.missing) << run.log;
+    if (!c.missing) {
+      EXPECT_EQ(run.log.find("Cannot load sound stream"), std::string::npos) << run.log;
+    }
+    EXPECT_NE(run.log.find("demo stopped!"), std::string::npos) << run.log;
+    // It ran until the end time, on the music's clock or on the system's.
+    EXPECT_GE(run.seconds, endTime / 1000.0);
+  }
+}
+
+}  // namespace
