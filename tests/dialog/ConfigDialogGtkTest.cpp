@@ -29,10 +29,20 @@ platform::DisplayMode mode(int width, int height, int hz) {
   return m;
 }
 
+// The dialog runs on an X server of the test process's own: GTK opens its
+// display once per process, and a private server keeps the tests apart from
+// whatever else runs on a shared one.
+const PrivateDisplay& processDisplay() {
+  static const PrivateDisplay display;
+  static const bool named = display.running() && setenv("DISPLAY", display.name().c_str(), 1) == 0;
+  (void)named;
+  return display;
+}
+
 class GtkDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!displayAvailable()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    if (!processDisplay().running()) GTEST_SKIP() << "needs Xvfb (scripts/setup installs it)";
   }
 
   // The opening state of a non-developer run on a 1920x1080 desktop.
@@ -43,7 +53,7 @@ class GtkDialogTest : public ::testing::Test {
   }
 
   ConfigDialogResult run(std::function<void(ConfigDialogControls&)> user, ConfigDialogState& left,
-                         const std::string& caption = "the lumenhaven") {
+                         const std::string& caption = "configuration dialog test") {
     platform::ConfigDialogRequest request;
     request.caption = caption;
     request.initial = opening();
@@ -179,12 +189,12 @@ TEST_F(GtkDialogTest, WindowIsGoneFromTheDisplayWhenTheDialogReturns) {
   ConfigDialogState left;
   run(
       [&](ConfigDialogControls& c) {
-        whileOpen = runCommand(search);
+        whileOpen = processDisplay().run(search);
         c.pressConfirm();
       },
       left, caption);
   EXPECT_FALSE(whileOpen.empty()) << "the open dialog is found by its caption";
-  EXPECT_EQ(runCommand(search), "") << "no window of the dialog is left on the display";
+  EXPECT_EQ(processDisplay().run(search), "") << "no window of the dialog is left on the display";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "DialogTestSupport.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,11 +15,6 @@
 #include <thread>
 
 extern char** environ;
-
-bool displayAvailable() {
-  const char* display = std::getenv("DISPLAY");
-  return display && *display;
-}
 
 bool xdotoolAvailable() {
   int status = -1;
@@ -41,6 +37,50 @@ std::string runCommand(const std::string& command, int* status) {
   return output;
 }
 
+PrivateDisplay::PrivateDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  const std::string fdText = std::to_string(fds[1]);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    return;
+  }
+  // The server writes its display number once it accepts connections.
+  std::string number;
+  pollfd wait{fds[0], POLLIN, 0};
+  while (poll(&wait, 1, 20000) > 0) {
+    char c;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (!number.empty()) name_ = ":" + number;
+}
+
+PrivateDisplay::~PrivateDisplay() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string PrivateDisplay::run(const std::string& command, int* status) const {
+  return runCommand("DISPLAY=" + name_ + " " + command, status);
+}
+
 ScratchFolder::ScratchFolder() {
   char pattern[] = "/tmp/lh-dialog-XXXXXX";
   const char* made = mkdtemp(pattern);
@@ -53,7 +93,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 ProgramRun::ProgramRun(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                       bool withoutDisplay)
+                       const std::string& display)
     : folder_(folder) {
   // Everything the child needs is prepared before fork: after it only
   // async-signal-safe calls are made.
@@ -66,10 +106,12 @@ ProgramRun::ProgramRun(const std::filesystem::path& folder, const std::vector<st
   std::vector<std::string> envStore;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    if (entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("NO_AT_BRIDGE=", 0) == 0) continue;
-    if (withoutDisplay && entry.rfind("DISPLAY=", 0) == 0) continue;
+    if (entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("NO_AT_BRIDGE=", 0) == 0 ||
+        entry.rfind("DISPLAY=", 0) == 0)
+      continue;
     envStore.push_back(entry);
   }
+  if (!display.empty()) envStore.push_back("DISPLAY=" + display);
   // No accessibility bus runs under the test server; do not wait for one.
   envStore.push_back("NO_AT_BRIDGE=1");
   std::vector<char*> envp;
@@ -88,6 +130,7 @@ ProgramRun::ProgramRun(const std::filesystem::path& folder, const std::vector<st
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  startedPid_ = pid_;
 }
 
 ProgramRun::~ProgramRun() {
@@ -128,10 +171,11 @@ std::string ProgramRun::standardError() const {
   return text.str();
 }
 
-std::string ProgramRun::findWindow(const std::string& title, int seconds) const {
+std::string ProgramRun::findWindow(const PrivateDisplay& display, const std::string& title, int seconds) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
-    std::string ids = runCommand("xdotool search --name '^" + title + "$' 2>/dev/null");
+    std::string ids = display.run("xdotool search --all --pid " + std::to_string(startedPid_) + " --name '^" +
+                                  title + "$' 2>/dev/null");
     const size_t end = ids.find('\n');
     if (end != std::string::npos && end > 0) return ids.substr(0, end);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

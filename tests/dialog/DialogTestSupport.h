@@ -9,13 +9,28 @@
 #include <string>
 #include <vector>
 
-// True when an X display is named in the environment.
-bool displayAvailable();
 // True when the xdotool program can be run.
 bool xdotoolAvailable();
 
 // Runs a shell command; returns its standard output, and its exit status in status.
 std::string runCommand(const std::string& command, int* status = nullptr);
+
+// An X server of the test's own (Xvfb, 1920x1080), so keys sent to the
+// program cannot reach windows of tests running beside it.
+class PrivateDisplay {
+ public:
+  PrivateDisplay();
+  ~PrivateDisplay();
+  bool running() const { return !name_.empty(); }
+  // ":N", for DISPLAY.
+  const std::string& name() const { return name_; }
+  // Runs a shell command with this display.
+  std::string run(const std::string& command, int* status = nullptr) const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
 
 // A temporary folder, removed with everything in it.
 class ScratchFolder {
@@ -31,8 +46,8 @@ class ScratchFolder {
 // The built program, started in a folder with a given command line.
 class ProgramRun {
  public:
-  // withoutDisplay: the program is started with no display in its environment.
-  ProgramRun(const std::filesystem::path& folder, const std::vector<std::string>& args, bool withoutDisplay = false);
+  // display: the DISPLAY of the program; empty starts it with no display.
+  ProgramRun(const std::filesystem::path& folder, const std::vector<std::string>& args, const std::string& display);
   ~ProgramRun();
 
   // Waits for the program to end; false when it did not within the time.
@@ -40,11 +55,13 @@ class ProgramRun {
   int exitCode() const { return exitCode_; }
   std::vector<std::string> logLines() const;
   std::string standardError() const;
-  // The id of the first window with exactly this title, or "" after the time.
-  std::string findWindow(const std::string& title, int seconds) const;
+  // The id of the program's first window with exactly this title, or ""
+  // when none appeared in time.
+  std::string findWindow(const PrivateDisplay& display, const std::string& title, int seconds) const;
 
  private:
   std::filesystem::path folder_;
   pid_t pid_ = -1;
+  pid_t startedPid_ = -1;
   int exitCode_ = -1;
 };
