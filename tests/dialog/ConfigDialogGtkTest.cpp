@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,9 +34,12 @@ platform::DisplayMode mode(int width, int height, int hz) {
 // The dialog runs on an X server of the test process's own: GTK opens its
 // display once per process, and a private server keeps the tests apart from
 // whatever else runs on a shared one.
+// The user's locale is set before GTK can start, so a toolkit that switched
+// the process to it would be caught (see LeavesTheNumberFormatAlone).
 const PrivateDisplay& processDisplay() {
   static const PrivateDisplay display;
-  static const bool named = display.running() && setenv("DISPLAY", display.name().c_str(), 1) == 0;
+  static const bool named = display.running() && setenv("DISPLAY", display.name().c_str(), 1) == 0 &&
+                            setenv("LC_ALL", "C.UTF-8", 1) == 0;
   (void)named;
   return display;
 }
@@ -179,6 +184,16 @@ TEST_F(GtkDialogTest, MinusCloseBoxAndAbandonedDialogCancel) {
     EXPECT_EQ(run(c.user, left), ConfigDialogResult::Cancelled) << c.name;
     EXPECT_EQ(left.modeSelection, 42) << c.name;
   }
+}
+
+TEST_F(GtkDialogTest, LeavesTheNumberFormatAlone) {
+  // The script and the log read and write numbers in the "C" locale; a
+  // toolkit that adopted the user's locale would break them for everyone
+  // whose decimal separator is a comma.
+  ConfigDialogState left;
+  run([](ConfigDialogControls& c) { c.pressConfirm(); }, left);
+  EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+  EXPECT_EQ(std::strtod("0.5", nullptr), 0.5);
 }
 
 TEST_F(GtkDialogTest, WindowIsGoneFromTheDisplayWhenTheDialogReturns) {
