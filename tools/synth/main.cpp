@@ -1,0 +1,171 @@
+// lh_synth: renders the production's song and writes its sync data.
+//
+//   lh_synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report]
+//   lh_synth --song FILE --solo INSTRUMENT
+//
+// Reads the song file, writes DIR/<the song's output name> as Ogg Vorbis and
+// puts the generated sync blocks between the markers of the script file.
+// --no-audio only writes the script; --report prints the levels of each
+// section of the encoded file. --solo writes nothing: it prints the levels of
+// one instrument alone, in dB below the peak of the whole unmastered mix, to
+// balance a mix by numbers.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Arrangement.h"
+#include "AudioFile.h"
+#include "Dsp.h"
+#include "Renderer.h"
+#include "ScriptSection.h"
+#include "SongFile.h"
+#include "SyncData.h"
+
+using namespace synth;
+
+namespace {
+
+// The music must stay at or below -1 dBFS after encoding; the encoder can add
+// a little to the peaks it was given.
+constexpr double kPeakLimitDb = -1.0;
+
+int usage(const char* message) {
+  std::fprintf(stderr, "lh_synth: %s\n", message);
+  std::fprintf(stderr, "usage: lh_synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report]\n");
+  std::fprintf(stderr, "       lh_synth --song FILE --solo INSTRUMENT\n");
+  return 2;
+}
+
+void printReport(const Song& song, const DecodedAudio& audio, double reference = 1.0) {
+  std::printf("%-12s %9s %9s %9s %9s\n", "section", "start ms", "end ms", "rms dB", "peak dB");
+  for (size_t s = 0; s < song.sections.size(); ++s) {
+    const int64_t from = song.stepToSample(song.sections[s].startStep);
+    const int64_t to = song.stepToSample(song.sectionEndStep(static_cast<int>(s)));
+    const Levels l = measure(audio, from, to);
+    const double peakDb = toDb(l.peak / reference), rmsDb = toDb(l.rms / reference);
+    std::printf("%-12s %9d %9d %9.1f %9.1f\n", song.sections[s].name.c_str(),
+                song.stepToMs(song.sections[s].startStep), song.stepToMs(song.sectionEndStep(static_cast<int>(s))),
+                rmsDb, peakDb);
+  }
+  const Levels all = measure(audio, 0, audio.frames);
+  std::printf("whole song: %lld frames, rms %.1f dB, peak %.2f dB, dc %.2e\n", static_cast<long long>(audio.frames),
+              toDb(all.rms / reference), toDb(all.peak / reference), all.mean);
+}
+
+int solo(Song song, const std::string& name) {
+  const int keep = song.findInstrument(name);
+  if (keep < 0) {
+    std::fprintf(stderr, "lh_synth: no instrument \"%s\"\n", name.c_str());
+    return 1;
+  }
+  std::string error;
+  StereoBuffer mix;
+  if (!renderSong(song, mix, error, false)) {
+    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+    return 1;
+  }
+  const double reference = peakOf(mix);
+  for (size_t i = 0; i < song.instruments.size(); ++i)
+    if (static_cast<int>(i) != keep) song.instruments[i].gain = 0.0f;
+  StereoBuffer part;
+  if (!renderSong(song, part, error, false)) {
+    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+    return 1;
+  }
+  DecodedAudio audio;
+  audio.sampleRate = Song::kSampleRate;
+  audio.channels = 2;
+  audio.frames = static_cast<int64_t>(part.frames());
+  for (size_t i = 0; i < part.frames(); ++i) {
+    audio.samples.push_back(part.left[i]);
+    audio.samples.push_back(part.right[i]);
+  }
+  printReport(song, audio, reference);
+  return 0;
+}
+
+bool writeAudio(const Song& song, const std::string& path, bool report, std::string& error) {
+  StereoBuffer audio;
+  if (!renderSong(song, audio, error)) return false;
+  const uint32_t serial = static_cast<uint32_t>(mixSeed(song.seed, 0x4F676753u));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!writeOggVorbis(path, audio, song.quality, serial, error)) return false;
+    DecodedAudio decoded;
+    if (!decodeAudio(path, decoded, error)) return false;
+    if (decoded.frames != static_cast<int64_t>(audio.frames())) {
+      error = path + ": decodes to " + std::to_string(decoded.frames) + " frames instead of " +
+              std::to_string(audio.frames());
+      return false;
+    }
+    const double peakDb = toDb(measure(decoded, 0, decoded.frames).peak);
+    if (peakDb <= kPeakLimitDb) {
+      if (report) printReport(song, decoded);
+      return true;
+    }
+    // Encoding raised a peak over the limit: lower the whole mix by the excess
+    // and a margin, and encode again.
+    const float gain = static_cast<float>(std::pow(10.0, (kPeakLimitDb - peakDb - 0.1) / 20.0));
+    for (size_t i = 0; i < audio.frames(); ++i) {
+      audio.left[i] *= gain;
+      audio.right[i] *= gain;
+    }
+  }
+  error = path + ": the encoded peak stays above " + std::to_string(kPeakLimitDb) + " dBFS";
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string songPath, audioDir, scriptPath, soloName;
+  bool audio = true, report = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--song" || arg == "--audio-dir" || arg == "--script" || arg == "--solo") && i + 1 < argc) {
+      (arg == "--song" ? songPath : arg == "--audio-dir" ? audioDir : arg == "--script" ? scriptPath : soloName) =
+          argv[++i];
+    } else if (arg == "--no-audio") {
+      audio = false;
+    } else if (arg == "--report") {
+      report = true;
+    } else {
+      return usage(("unknown or incomplete option " + arg).c_str());
+    }
+  }
+  if (!soloName.empty() && !songPath.empty()) {
+    Song song;
+    std::string error;
+    if (!loadSong(songPath, song, error)) {
+      std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+      return 1;
+    }
+    return solo(song, soloName);
+  }
+  if (songPath.empty() || scriptPath.empty() || (audio && audioDir.empty()))
+    return usage("--song, --script and (unless --no-audio) --audio-dir are needed");
+
+  Song song;
+  std::string error;
+  if (!loadSong(songPath, song, error)) {
+    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<Note> notes = expandNotes(song);
+  SyncData sync;
+  if (!deriveSync(song, notes, sync, error)) {
+    std::fprintf(stderr, "lh_synth: %s: %s\n", songPath.c_str(), error.c_str());
+    return 1;
+  }
+  // The music first: a song that fails to render leaves the script as it was.
+  if (audio && !writeAudio(song, audioDir + "/" + song.output, report, error)) {
+    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+    return 1;
+  }
+  if (!updateScriptFile(scriptPath, formatSync(sync), error)) {
+    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

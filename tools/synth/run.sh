@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Renders the song to data/audio/ and writes its sync data into data/script.txt.
+# Usage: tools/synth/run.sh BUILD_DIR (the build folder holding the tools).
+set -euo pipefail
+build="$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)"
+cd "$(dirname "$0")/../.."
+mkdir -p data/audio
+"$build/tools/synth/lh_synth" --song tools/synth/song.txt --audio-dir data/audio --script data/script.txt --report
