@@ -244,20 +244,26 @@ bool ScriptLoader::openBlock(const std::string& message) {
 bool ScriptLoader::load(const std::string& path, democore::DemoContext* production) {
   production_ = production;
   logEntry("loading script ", path);
-  if (!readFile(path)) {
-    logEntry("cannot open script file ", path, " for reading!");
+  if (readFile(path)) {
+    interpret(production);
   } else {
-    lineIndex_ = 0;
-    democore::SyncManager::instance().clear();
-    Params::instance().clear();
-    std::vector<std::string> tokens;
-    while (nextLine(tokens, false)) {
-      dispatch(tokens);
-      tokens.clear();
-    }
+    logEntry("cannot open script file ", path, " for reading!");
   }
   logEntry("Parsing done!");
   return true;
+}
+
+void ScriptLoader::interpret(democore::DemoContext* production) {
+  production_ = production;
+  lineIndex_ = 0;
+  democore::SyncManager::instance().clear();
+  Params::instance().clear();
+  // Top-level lines keep their case: block keywords are case-sensitive.
+  std::vector<std::string> tokens;
+  while (nextLine(tokens, false)) {
+    dispatch(tokens);
+    tokens.clear();
+  }
 }
 
 void ScriptLoader::dispatch(const std::vector<std::string>& tokens) {

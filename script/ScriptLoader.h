@@ -37,6 +37,9 @@ class ScriptLoader {
   bool readFile(const std::string& path);
   // The same from text already in memory (tests, fuzzing).
   void readText(const std::string& text);
+  // What load does with the lines once they are read: empties the
+  // parameter store and the sync manager, then reads every block.
+  void interpret(democore::DemoContext* production);
 
   // ---- the line cursor, shared by every block reader ----
   // Appends the tokens of the next line (lower-cased in place first when

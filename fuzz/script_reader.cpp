@@ -1,0 +1,52 @@
+// Feeds arbitrary bytes to the script reader as a whole script, with a demo
+// production or a poem-disk-like one (chosen by the first byte), so every
+// block reader sees hostile input. Any crash, sanitizer report or hang is a
+// fault in the reader.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/Demo.h"
+#include "core/DemoContext.h"
+#include "script/PoemRecords.h"
+#include "script/ScriptLoader.h"
+
+namespace {
+
+class FuzzDemo : public democore::Demo {
+ public:
+  FuzzDemo() : Demo(1, NoStartup{}) {}
+};
+
+class FuzzPoemDisk : public democore::DemoContext, public PoemReceiver {
+ public:
+  FuzzPoemDisk() : DemoContext(3) {}
+  void handleKeys() override {}
+  bool isInitialised() override { return true; }
+  bool isRunning() override { return false; }
+  void initScenes() override {}
+  void start() override {}
+  void stop() override {}
+  void update() override {}
+  void draw() override {}
+  void addSongInfo(const SongInfo&) override {}
+  void addPoem(const Poem&) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  ScriptLoader loader;
+  loader.readText(text);
+  if (data[0] & 1) {
+    FuzzPoemDisk disk;
+    loader.interpret(&disk);
+  } else {
+    FuzzDemo demo;
+    loader.interpret(&demo);
+  }
+  return 0;
+}
