@@ -1,5 +1,8 @@
 #include "core/Sound.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -70,7 +73,7 @@ bool SoundStream::load(const std::string& path) {
   if (!backend->clip.open(data_.data(), data_.size())) return false;
   if (!backend->voice.create(backend->clip)) return false;
   backend->voice.setGain(volume_);
-  length_ = static_cast<int>(backend->clip.lengthMs());
+  length_ = static_cast<int>(std::min<int64_t>(backend->clip.lengthMs(), INT_MAX));
   backend_ = std::move(backend);
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <AL/al.h>
 
+#include <cstdint>
+
 #include "platform/AudioDevice.h"
 
 namespace audio {
@@ -30,6 +32,18 @@ bool Clip::open(const void* data, size_t size) {
   decodedFrames_ = 0;
   open_ = true;
   worker_ = std::thread(&Clip::run, this);
+  if (format_.frames < 0) {
+    // The header does not tell the length (a file cut short): the length
+    // must be known when open() returns, so this one is decoded in full
+    // first. Only damaged files take this path.
+    const int64_t decoded = waitDecoded(INT64_MAX);
+    if (decoded == 0) {
+      close();
+      return false;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    format_.frames = decoded;
+  }
   return true;
 }
 

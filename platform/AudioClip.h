@@ -32,7 +32,8 @@ class Clip {
   // Reads the header of `size` bytes at `data` and starts decoding them in
   // the background. The bytes must stay alive until close(). False, with
   // nothing started, without an open device or when the bytes cannot be
-  // decoded.
+  // decoded. A file whose header does not tell its length is decoded in
+  // full before open() returns.
   bool open(const void* data, size_t size);
   // Stops the decode, waits for the worker and frees the buffers.
   void close();

@@ -83,7 +83,7 @@ bool Decoder::open(const void* data, size_t size) {
   state->fileChannels = info.channels;
   format_.channels = std::min(info.channels, 2);
   format_.sampleRate = info.samplerate;
-  format_.frames = info.frames;
+  format_.frames = info.frames == SF_COUNT_MAX ? -1 : info.frames;
   state_ = std::move(state);
   return true;
 }

@@ -18,7 +18,8 @@ namespace audio {
 struct PcmFormat {
   int channels = 0;    // channels delivered by read(): 1 or 2
   int sampleRate = 0;  // frames per second
-  int64_t frames = 0;  // frames in the file, as its header tells
+  int64_t frames = 0;  // frames in the file as its header tells; -1 when it
+                       // does not (an Ogg file cut short has no last page)
 };
 
 // Milliseconds of `frames` frames at `sampleRate`, rounded down.
@@ -32,7 +33,7 @@ class Decoder {
   Decoder& operator=(const Decoder&) = delete;
 
   // Reads the header. False, with nothing open, when the bytes are no sound
-  // file that can be decoded or hold no frames at all.
+  // file that can be decoded or say they hold no frames at all.
   bool open(const void* data, size_t size);
   void close();
   bool isOpen() const;

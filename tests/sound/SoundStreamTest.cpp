@@ -206,6 +206,8 @@ TEST_F(SoundStreamTest, AMissingFileIsLoggedAndLeavesTheStreamSilent) {
 TEST_F(SoundStreamTest, AFileThatCannotBeDecodedIsNotLogged) {
   ASSERT_TRUE(writeTone(dir_ / "tone.wav", FixtureFormat::Wav16, 1.0));
   const std::string wav = readFileBytes(dir_ / "tone.wav");
+  ASSERT_TRUE(writeTone(dir_ / "tone.ogg", FixtureFormat::OggVorbis, 1.0));
+  const std::string ogg = readFileBytes(dir_ / "tone.ogg");
   const struct {
     const char* name;
     std::string bytes;
@@ -213,6 +215,7 @@ TEST_F(SoundStreamTest, AFileThatCannotBeDecodedIsNotLogged) {
       {"empty.ogg", ""},
       {"text.ogg", "this is no music\n"},
       {"cut.wav", wav.substr(0, 30)},
+      {"cut.ogg", ogg.substr(0, 3000)},  // inside its set-up headers
   };
   for (const auto& c : cases) {
     writeFileBytes(dir_ / c.name, c.bytes);
@@ -237,6 +240,31 @@ TEST_F(SoundStreamTest, ReleaseForgetsTheMusic) {
   // A stream can be loaded again after release.
   loadTone(1.0);
   EXPECT_EQ(stream_.length(), 1000);
+}
+
+TEST_F(SoundStreamTest, ASongCutShortPlaysWhatItHasAndThenEnds) {
+  const struct {
+    const char* name;
+    FixtureFormat format;
+  } cases[] = {{"cut.ogg", FixtureFormat::OggVorbis}, {"cut.wav", FixtureFormat::Wav16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeTone(dir_ / "whole", c.format, 3.0));
+    const std::string whole = readFileBytes(dir_ / "whole");
+    writeFileBytes(dir_ / c.name, whole.substr(0, whole.size() * 3 / 4));
+    LogCapture log;
+    ASSERT_TRUE(stream_.load((dir_ / c.name).string()));
+    EXPECT_EQ(log.text(), "");
+    // The length is what is there, not what the header promised.
+    EXPECT_GT(stream_.length(), 700);
+    EXPECT_LT(stream_.length(), 2700);
+    stream_.play();
+    sleepMs(300);
+    EXPECT_GT(stream_.position(), 100);
+    sleepMs(stream_.length());
+    EXPECT_EQ(stream_.position(), 0);
+    EXPECT_FALSE(stream_.hasChannel());
+  }
 }
 
 TEST(Sound, OnlyOneInstanceMayExist) {
