@@ -61,10 +61,12 @@ float segmentDistance(float px, float py, float ax, float ay, float bx, float by
   return std::sqrt(qx * qx + qy * qy);
 }
 
-// Bright values roll off instead of clipping, so glows keep their shape.
-uint8_t toByte(float x) {
+uint8_t toByte(float x) { return static_cast<uint8_t>(std::lround(clamp01(x) * 255)); }
+
+// Bright colours roll off instead of clipping, so glows keep their shape.
+uint8_t colourToByte(float x) {
   if (x > 0.8f) x = 0.8f + 0.2f * (1 - std::exp(-(x - 0.8f) / 0.2f));
-  return static_cast<uint8_t>(std::lround(clamp01(x) * 255));
+  return toByte(x);
 }
 
 // Samples shade(x, y) (pixel coordinates) once at every pixel centre, then
@@ -107,9 +109,9 @@ Picture render(int width, int height, int n, Shade shade) {
         coverage /= n * n;
       }
       uint8_t* out = &p.rgba[(static_cast<size_t>(y) * width + x) * 4];
-      out[0] = toByte(c.r);
-      out[1] = toByte(c.g);
-      out[2] = toByte(c.b);
+      out[0] = colourToByte(c.r);
+      out[1] = colourToByte(c.g);
+      out[2] = colourToByte(c.b);
       out[3] = toByte(coverage);
     }
   }
