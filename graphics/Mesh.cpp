@@ -38,6 +38,8 @@ void Mesh::build() {
   triangles.clear();
   skippedFaces = 0;
   nonFiniteVertices = 0;
+  vertices.reserve(faces.size() * 3);
+  triangles.reserve(faces.size());
 
   for (const Face& face : faces) {
     // Only the first three face vertices are used: a quad gives one triangle.
