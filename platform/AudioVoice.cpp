@@ -15,9 +15,6 @@ namespace audio {
 
 namespace {
 
-// How much is decoded before play() starts the source: the queue must
-// outlast the longest gap between two polls.
-constexpr int64_t kStartAheadMs = 5000;
 // play() waits at most this long for the music to be heard.
 constexpr double kHearingWaitLimit = 0.3;
 // The mixer thread wakes a few milliseconds late now and then.
@@ -85,8 +82,9 @@ void Voice::play() {
   if (!source_) return;
   alSourceStop(source_);
   alSourceRewind(source_);
-  const int64_t ahead = clip_->format().sampleRate * kStartAheadMs / 1000;
-  clip_->waitDecoded(std::min(ahead, clip_->format().frames));
+  // The queue must outlast the longest gap between two polls.
+  const int64_t ahead = static_cast<int64_t>(clip_->format().sampleRate * startAhead_);
+  clip_->waitDecoded(std::max<int64_t>(1, std::min(ahead, clip_->format().frames)));
   queueDecoded();
   alSourcePlay(source_);
   state_ = State::Playing;
@@ -194,7 +192,9 @@ void Voice::recoverFromStarving() {
   // offset was set before.
   alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(stoppedAt));
   alSourcePlay(source_);
-  head_.reset(head_.position(), now());
+  // Nothing was heard while the source stood; the play-head waits there.
+  const double stoppedSeconds = static_cast<double>(stoppedAt) / clip_->format().sampleRate;
+  head_.reset(std::max(head_.position(), stoppedSeconds), now());
 }
 
 }  // namespace audio

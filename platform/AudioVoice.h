@@ -9,7 +9,8 @@
 // The clip decodes in the background; the voice queues its pieces on the
 // source whenever it is asked for its state or position, so a voice polled
 // once per frame keeps its queue filled. play() waits until a few seconds
-// are decoded, far more than a frame lasts.
+// are decoded, far more than a frame lasts; should the source still run dry
+// (nobody asked for seconds), it carries on from where it stopped.
 //
 // What it does NOT do: decode (the clip does) or know about demo time.
 // All calls come from one thread.
@@ -42,6 +43,9 @@ class Voice {
   // right after play() runs in step with what the listener hears. Waits for
   // the first seconds of the decode when it has only just begun.
   void play();
+  // How many seconds of the clip must be decoded before play() starts the
+  // source (5 by default; at least the first piece is always waited for).
+  void setStartAhead(double seconds) { startAhead_ = seconds; }
   // Pauses or resumes; nothing unless playing or paused.
   void setPaused(bool paused);
   // Moves the play-head to `seconds` at once. False, and nothing changes,
@@ -65,6 +69,7 @@ class Voice {
   unsigned source_ = 0;
   Clip* clip_ = nullptr;
   State state_ = State::Idle;
+  double startAhead_ = 5.0;
   size_t queuedPieces_ = 0;
   int64_t queuedFrames_ = 0;
   PlayHead head_;
