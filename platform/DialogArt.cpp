@@ -428,7 +428,8 @@ Sample shadeIcon(float x, float y, int size) {
   if (v < horizon) {
     c = mix(rgb(0.035f, 0.025f, 0.120f), rgb(0.200f, 0.085f, 0.300f), std::pow(v / horizon, 1.5f));
     const float stars[][2] = {{0.22f, 0.20f}, {0.74f, 0.16f}, {0.84f, 0.40f}, {0.14f, 0.44f}};
-    for (const auto& st : stars) c = c + rgb(0.9f, 0.9f, 1.0f) * (0.9f * gauss(std::hypot(u - st[0], v - st[1]), 0.025f));
+    for (const auto& st : stars)
+      c = c + rgb(0.9f, 0.9f, 1.0f) * (0.9f * gauss(std::hypot(u - st[0], v - st[1]), 0.025f));
   } else {
     c = mix(rgb(0.060f, 0.035f, 0.120f), rgb(0.015f, 0.012f, 0.040f), (v - horizon) / (1 - horizon));
     const float ends[][2] = {{0.0f, 0.95f}, {0.30f, 1.05f}, {0.70f, 1.05f}, {1.0f, 0.95f}};

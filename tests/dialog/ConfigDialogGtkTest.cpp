@@ -101,7 +101,9 @@ TEST_F(GtkDialogTest, OpensWithTheGivenState) {
 TEST_F(GtkDialogTest, AlwaysOnTopFollowsEveryChangeOfAnyControl) {
   // A rule that depends on other controls than "Fullscreen" shows whether
   // the dialog asks again after each kind of change.
-  rule = [](const ConfigDialogState& s) { return !s.fullscreen && s.sound && s.multisampleSelection != 0 && s.modeSelection != 0; };
+  rule = [](const ConfigDialogState& s) {
+    return !s.fullscreen && s.sound && s.multisampleSelection != 0 && s.modeSelection != 0;
+  };
   struct Step {
     const char* name;
     std::function<void(ConfigDialogControls&)> act;

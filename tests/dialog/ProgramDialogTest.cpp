@@ -17,7 +17,8 @@ const int kStartSeconds = 120;  // a Debug build under a software X server is sl
 const int kEndSeconds = 120;
 
 bool contains(const std::vector<std::string>& lines, const std::string& text) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
