@@ -9,7 +9,7 @@ uniform float fogend;
 varying vec3 worldPosition;
 
 // The colour of the horizon band's foot, so the ground melts into it.
-const vec3 fogColour = vec3(0.16, 0.10, 0.32);
+const vec3 fogColour = vec3(0.17, 0.09, 0.31);
 const vec3 siteLight = vec3(1.0, 0.62, 0.32);
 
 void main()

@@ -11,8 +11,17 @@ void main()
 {
     vec2 uv = gl_TexCoord[0].st;
     vec3 colour = texture2D(tex0, uv).rgb;
-    // About one noise texel per screen pixel on a 1024 x 768 window.
-    vec3 noise = texture2D(noisetex, uv * vec2(4.0, 3.0) + noiseoffset).rgb - 0.5;
+    // The tile is squeezed many times over the screen, so neighbouring pixels
+    // land on unrelated texels. Subtracting the average of four samples a few
+    // texels away removes the tile's large blots, whose repeats would show
+    // as a lattice: what is left is fine grain.
+    vec2 at = uv * vec2(37.0, 29.0) + noiseoffset;
+    const float apart = 6.0 / 256.0;
+    vec3 centre = texture2D(noisetex, at).rgb;
+    vec3 around = (texture2D(noisetex, at + vec2(apart, 0.0)).rgb + texture2D(noisetex, at - vec2(apart, 0.0)).rgb +
+                   texture2D(noisetex, at + vec2(0.0, apart)).rgb + texture2D(noisetex, at - vec2(0.0, apart)).rgb) *
+                  0.25;
+    vec3 noise = (centre - around) * 2.5;
     float grey = (noise.r + noise.g + noise.b) * (1.0 / 3.0);
     vec3 grain = mix(vec3(grey), noise, 0.35);
     gl_FragColor = vec4(colour + grain * (power * 16.0), 1.0);
