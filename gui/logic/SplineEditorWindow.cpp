@@ -1,0 +1,10 @@
+#include "gui/logic/SplineEditorWindow.h"
+
+namespace demogui {
+
+void SplineEditorWindow::draw() {
+  drawFrame();
+  drawWidgets();
+}
+
+}  // namespace demogui
