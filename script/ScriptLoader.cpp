@@ -1,5 +1,6 @@
 #include "script/ScriptLoader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -155,7 +156,11 @@ void ScriptLoader::tokenize(const std::string& text, std::vector<std::string>& o
 
 bool ScriptLoader::readFile(const std::string& path) {
   std::ifstream in;
-  if (!files::openForReading(path, in, true)) {
+  // A folder opens like a file on Linux but reads as nothing; taking it for
+  // an empty script would wipe every parameter.
+  std::error_code ec;
+  const bool folder = std::filesystem::is_directory(files::resolvePath(path), ec);
+  if (folder || !files::openForReading(path, in, true)) {
     logEntry("ScriptLoader::readFile() - cannot open file ", path, " for reading!");
     return false;
   }

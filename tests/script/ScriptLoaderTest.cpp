@@ -168,24 +168,27 @@ TEST(ScriptLoad, LogsStartAndEndAndClearsStores) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST(ScriptLoad, MissingFileChangesNothing) {
-  ScriptRun run;
-  Params::instance().addFloat("kept", "x", 1);
-  democore::SyncManager::instance().addEvent("kept", democore::Event());
-  const std::string path = (run.folder.path() / "nothing.txt").string();
-  ScriptLoader loader;
-  EXPECT_TRUE(loader.load(path, nullptr));
-  const std::vector<std::string> expected = {
-      "loading script " + path,
-      "ScriptLoader::readFile() - cannot open file " + path + " for reading!",
-      "cannot open script file " + path + " for reading!",
-      "Parsing done!",
-  };
-  EXPECT_EQ(run.log.messages(), expected);
-  EXPECT_EQ(Params::instance().getFloat("kept", "x"), 1.0f);
-  std::vector<democore::Event> events;
-  democore::SyncManager::instance().allEvents(events);
-  EXPECT_EQ(events.size(), 1u);
+TEST(ScriptLoad, UnreadableFileChangesNothing) {
+  for (const char* name : {"nothing.txt", "folder"}) {
+    ScriptRun run;
+    std::filesystem::create_directory(run.folder.path() / "folder");
+    Params::instance().addFloat("kept", "x", 1);
+    democore::SyncManager::instance().addEvent("kept", democore::Event());
+    const std::string path = (run.folder.path() / name).string();
+    ScriptLoader loader;
+    EXPECT_TRUE(loader.load(path, nullptr));
+    const std::vector<std::string> expected = {
+        "loading script " + path,
+        "ScriptLoader::readFile() - cannot open file " + path + " for reading!",
+        "cannot open script file " + path + " for reading!",
+        "Parsing done!",
+    };
+    EXPECT_EQ(run.log.messages(), expected) << name;
+    EXPECT_EQ(Params::instance().getFloat("kept", "x"), 1.0f) << name;
+    std::vector<democore::Event> events;
+    democore::SyncManager::instance().allEvents(events);
+    EXPECT_EQ(events.size(), 1u) << name;
+  }
 }
 
 TEST(ScriptLoad, KeywordsAreCaseSensitiveAndUnknownBlocksAreNotSkipped) {

@@ -70,9 +70,13 @@ std::vector<std::string> logMessages(const std::string& log) {
 TEST(ScriptProgram, ProgramReadsEveryProductionBlockOfItsScript) {
   ScratchFolder folder;
   folder.write("data/script.txt", kScript);
+  // In sanitizer builds: the desktop bus library keeps a buffer to the end;
+  // that is not the program's leak.
+  const std::string suppressions = folder.write("lsan.supp", "leak:libdbus-1.so\n");
   // ctest runs under Xvfb; run directly, the test starts its own.
   const std::string display = std::getenv("DISPLAY") ? "" : "xvfb-run -a -s '-screen 0 1920x1080x24' ";
-  const std::string command = "cd '" + folder.path().string() + "' && ALSOFT_DRIVERS=null timeout 300 " +
+  const std::string command = "cd '" + folder.path().string() + "' && ALSOFT_DRIVERS=null LSAN_OPTIONS=suppressions='" +
+                              suppressions + "' timeout 300 " +
                               display + "'" + LH_BINARY_PATH +
                               "' --no-dialog --windowed --mode 800x600 --frames 5 > stdout.txt 2> stderr.txt";
   const int raw = std::system(command.c_str());
