@@ -37,4 +37,10 @@ double PlayHead::update(double lower, double now) {
   return position_;
 }
 
+double PlayHead::advance(double now) {
+  position_ += std::max(0.0, now - lastNow_);
+  lastNow_ = now;
+  return position_;
+}
+
 }  // namespace audio

@@ -32,6 +32,10 @@ class PlayHead {
   // latency, seconds). Returns the new position; never less than before.
   double update(double lower, double now);
 
+  // Advances to `now` at real time, with nothing to steer by (the mixer is
+  // done and the device plays out what it holds).
+  double advance(double now);
+
   double position() const { return position_; }
 
  private:

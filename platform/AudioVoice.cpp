@@ -46,6 +46,7 @@ bool Voice::create(Clip& clip) {
   source_ = source;
   clip_ = &clip;
   state_ = State::Idle;
+  draining_ = false;
   queuedPieces_ = 0;
   queuedFrames_ = 0;
   head_.setSlack(mixPeriod() + kSchedulingJitter);
@@ -62,6 +63,7 @@ void Voice::destroy() {
   source_ = 0;
   clip_ = nullptr;
   state_ = State::Idle;
+  draining_ = false;
   queuedPieces_ = 0;
   queuedFrames_ = 0;
   closeDevice();
@@ -88,6 +90,7 @@ void Voice::play() {
   queueDecoded();
   alSourcePlay(source_);
   state_ = State::Playing;
+  draining_ = false;
   waitUntilHeard();
   head_.reset(0.0, now());
 }
@@ -122,10 +125,10 @@ void Voice::setPaused(bool paused) {
   const State current = state();
   if (paused && current == State::Playing) {
     position();  // the play-head freezes where the listener is now
-    alSourcePause(source_);
+    if (!draining_) alSourcePause(source_);
     state_ = State::Paused;
   } else if (!paused && current == State::Paused) {
-    alSourcePlay(source_);
+    if (!draining_) alSourcePlay(source_);
     state_ = State::Playing;
     head_.reset(head_.position(), now());
   }
@@ -143,6 +146,12 @@ bool Voice::setPosition(double seconds) {
     if (frame >= queuedFrames_) return false;
   }
   alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
+  if (draining_) {
+    // The source had stopped at the end: it starts again at the offset,
+    // now or when resumed.
+    draining_ = false;
+    if (current == State::Playing) alSourcePlay(source_);
+  }
   head_.reset(seconds, now());
   return true;
 }
@@ -151,12 +160,15 @@ double Voice::position() {
   const State current = state();
   if (current == State::Paused) return head_.position();
   if (current != State::Playing) return 0.0;
+  if (draining_) return std::min(head_.advance(now()), totalSeconds());
   double offset = 0.0;
   double latency = 0.0;
   sourceOffset(source_, offset, latency);
-  const double seconds = head_.update(offset - latency, now());
-  const double total = static_cast<double>(clip_->totalFrames()) / clip_->format().sampleRate;
-  return std::min(seconds, total);
+  return std::min(head_.update(offset - latency, now()), totalSeconds());
+}
+
+double Voice::totalSeconds() const {
+  return static_cast<double>(clip_->totalFrames()) / clip_->format().sampleRate;
 }
 
 void Voice::setGain(float gain) {
@@ -165,21 +177,28 @@ void Voice::setGain(float gain) {
 
 Voice::State Voice::state() {
   if (!source_) return State::Idle;
-  if (state_ == State::Playing) {
+  if (state_ == State::Playing && draining_) {
+    if (head_.advance(now()) >= totalSeconds()) {
+      state_ = State::Ended;
+      draining_ = false;
+    }
+  } else if (state_ == State::Playing) {
     // Read before anything new is queued: a stopped source has played
     // exactly what was queued on it until now.
     ALint al = AL_PLAYING;
     alGetSourcei(source_, AL_SOURCE_STATE, &al);
-    if (al == AL_STOPPED) recoverFromStarving();
+    if (al == AL_STOPPED) sourceStopped();
   }
   if (state_ == State::Playing || state_ == State::Paused) queueDecoded();
   return state_;
 }
 
-void Voice::recoverFromStarving() {
+void Voice::sourceStopped() {
   const int64_t stoppedAt = queuedFrames_;
   if (clip_->complete() && stoppedAt >= clip_->totalFrames()) {
-    state_ = State::Ended;
+    // The play-head runs on to the end, where the listener is then.
+    draining_ = true;
+    head_.advance(now());
     return;
   }
   clip_->waitDecoded(stoppedAt + 1);

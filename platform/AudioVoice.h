@@ -6,6 +6,10 @@
 // state. The position is the audible play-head (AudioPlayHead.h): smooth and
 // monotonic while playing, frozen while paused, 0 when idle or ended.
 //
+// The source stops when the mixer is done with the last samples, one device
+// latency before the listener hears them; the voice stays Playing until
+// then, its play-head running on to the end.
+//
 // The clip decodes in the background; the voice queues its pieces on the
 // source whenever it is asked for its state or position, so a voice polled
 // once per frame keeps its queue filled. play() waits until a few seconds
@@ -62,13 +66,16 @@ class Voice {
   void waitUntilHeard();
   // Queues the pieces decoded since the last call.
   void queueDecoded();
-  // The source ran out before the decode was queued in full: carry on from
-  // where it stopped, or end when nothing more will come.
-  void recoverFromStarving();
+  // The source has stopped: at the end of the clip the last samples are
+  // still being heard; before it, the source ran out before the decode was
+  // queued in full and carries on from where it stopped.
+  void sourceStopped();
+  double totalSeconds() const;
 
   unsigned source_ = 0;
   Clip* clip_ = nullptr;
   State state_ = State::Idle;
+  bool draining_ = false;  // the source has stopped at the end; still heard
   double startAhead_ = 5.0;
   size_t queuedPieces_ = 0;
   int64_t queuedFrames_ = 0;

@@ -37,10 +37,10 @@ struct ClockRun {
   int worstGap = 0;  // largest |clock - play-head| after an update
 };
 
-// Runs the frame loop's clock update at about 60 frames a second for `ms`.
-// `midway` is called once, half-way through.
+// Runs the frame loop's clock update every `frameMs` (about 60 frames a
+// second by default) for `ms`. `midway` is called once, half-way through.
 template <typename Midway>
-ClockRun runFrames(int ms, Midway midway) {
+ClockRun runFrames(int ms, Midway midway, int frameMs = 16) {
   DemoSystem& system = DemoSystem::instance();
   ClockRun run;
   const Clock::time_point start = Clock::now();
@@ -52,7 +52,7 @@ ClockRun runFrames(int ms, Midway midway) {
     }
     if (system.updateClock()) ++run.pullBacks;
     run.worstGap = std::max(run.worstGap, std::abs(system.time() - system.musicPosition()));
-    sleepMs(16);
+    sleepMs(frameMs);
   }
   return run;
 }
@@ -100,6 +100,20 @@ TEST_F(MusicClockTest, PausingStopsClockAndMusicTogether) {
     seen << near("the clock 400 ms after resuming", system.time(), time + 400, 60);
     return seen.str();
   }));
+}
+
+TEST_F(MusicClockTest, TheClockRunsOnPastTheEndOfTheMusic) {
+  DemoSystem& system = DemoSystem::instance();
+  system.loadMusic(tone(1.0, FixtureFormat::Wav16));
+  system.startMusic();
+  // The device plays the last tens of milliseconds after the mixer is done
+  // with them; the play-head must not drop to 0 while the clock may still
+  // be pulled to it. Frames come fast so that one falls into that moment.
+  const ClockRun run = runFrames(1600, [] {}, 2);
+  EXPECT_EQ(run.pullBacks, 0);
+  EXPECT_GT(system.time(), 1400);
+  EXPECT_EQ(system.musicPosition(), 0);
+  EXPECT_FALSE(system.music()->hasChannel());
 }
 
 TEST_F(MusicClockTest, JumpTimeAndSeeksPastTheEnds) {

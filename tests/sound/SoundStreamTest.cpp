@@ -175,6 +175,24 @@ TEST_F(SoundStreamTest, VolumeIsZeroWhenNotAudibleAndTheMusicStillRuns) {
   EXPECT_EQ(stream_.volume(), 1.0f);
 }
 
+TEST_F(SoundStreamTest, ThePositionReachesTheEndBeforeItDropsToZero) {
+  // The mixer is done with the last samples a device latency before they
+  // are heard; the play-head runs on until then.
+  loadTone(0.5);
+  stream_.play();
+  int last = 0;
+  const Clock::time_point start = Clock::now();
+  while (msSince(start) < 1500.0) {
+    const int p = stream_.position();
+    if (p == 0 && last > 0) break;
+    last = p;
+    sleepMs(1);
+  }
+  EXPECT_GE(last, stream_.length() - 5);
+  EXPECT_LE(last, stream_.length());
+  EXPECT_EQ(stream_.position(), 0);
+}
+
 TEST_F(SoundStreamTest, MusicThatHasFinishedHasNoPositionAndNoChannel) {
   loadTone(0.4);
   stream_.play();
