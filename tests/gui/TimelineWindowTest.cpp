@@ -1,0 +1,168 @@
+// The timeline window: what scrolls past the now marker and where.
+
+#include "GuiTestSupport.h"
+#include "core/logic/SyncManager.h"
+#include "gui/logic/GUIDraw.h"
+#include "gui/logic/GUIManager.h"
+#include "gui/logic/TimelineWindow.h"
+#include "shell/DemoSystem.h"
+
+namespace {
+
+using namespace demogui;
+
+class Timeline : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    GUIManager::instance().start(&demo, kScreenWidth, kScreenHeight);
+    window = GUIManager::instance().timelineWindow.get();
+  }
+  void at(int ms) {
+    DemoSystem::instance().timer().seek(ms);
+    painter.clear();
+    window->draw();
+  }
+  // The outline rectangles drawn in a band: their left and right x.
+  std::vector<std::pair<float, float>> boxesIn(int band) const {
+    std::vector<std::pair<float, float>> out;
+    for (const auto& s : painter.shapesOf(GuiShape::LineLoop)) {
+      if (s.vertices[0].y == static_cast<float>(window->y + band)) out.push_back({s.vertices[0].x, s.vertices[1].x});
+    }
+    return out;
+  }
+
+  BareDemo demo;
+  TimelineWindow* window = nullptr;
+};
+
+TEST_F(Timeline, TimeToXIsAPixelPerTenthOfASecondTruncatedTowardsZero) {
+  DemoSystem::instance().timer().seek(1000);
+  struct Case {
+    int t, x;
+  } cases[] = {{1000, 400}, {1150, 401}, {850, 399}, {0, 390}, {1099, 400}, {901, 400}, {81000, 1200}};
+  for (const Case& c : cases) EXPECT_EQ(window->timeToX(c.t), c.x) << c.t;
+}
+
+TEST_F(Timeline, AnEffectIsDrawnOnlyWhileSomeOfItIsOnTheScreen) {
+  demo.addTimelineEntry("mordvale", 50000, 70000, 0);
+  at(60000);
+  ASSERT_EQ(boxesIn(TimelineWindow::kEffectBand), (std::vector<std::pair<float, float>>{{300.0f, 500.0f}}));
+  const auto* name = painter.findText("effect: mordvale");
+  ASSERT_NE(name, nullptr);
+  EXPECT_FLOAT_EQ(name->x, 315.0f);
+  EXPECT_FLOAT_EQ(name->y, 300.0f + 30 + 10);
+  const auto* span = painter.findText("[50000, 70000]");
+  ASSERT_NE(span, nullptr);
+  EXPECT_FLOAT_EQ(span->y, 300.0f + 30 + 11 + 12);
+  const auto* end = painter.findText("70000");
+  ASSERT_NE(end, nullptr);
+  EXPECT_FLOAT_EQ(end->x, 500.0f);
+  EXPECT_FLOAT_EQ(end->y, 300.0f + 30 + 60);
+  EXPECT_EQ(end->flags, 40);
+
+  at(0);  // starts 500 pixels right of the middle: off an 800-pixel screen
+  EXPECT_TRUE(boxesIn(TimelineWindow::kEffectBand).empty());
+  EXPECT_EQ(painter.findText("effect: mordvale"), nullptr);
+}
+
+TEST_F(Timeline, EffectsAreListedInStartOrder) {
+  demo.addTimelineEntry("mordvale", 5000, 9000, 0);
+  demo.addTimelineEntry("title", 0, 5000, 0);
+  at(3000);
+  std::vector<std::string> effects;
+  for (const std::string& text : painter.textStrings()) {
+    if (text.rfind("effect: ", 0) == 0) effects.push_back(text);
+  }
+  EXPECT_EQ(effects, (std::vector<std::string>{"effect: title", "effect: mordvale"}));
+}
+
+TEST_F(Timeline, AnEventLongPastIsNotDrawn) {
+  democore::SyncManager& sync = democore::SyncManager::instance();
+  struct Case {
+    const char* name;
+    int time, length;
+    bool drawn;
+  } cases[] = {
+      {"gone", 50000, 9000, false},     // ended 41 s ago: 410 pixels left of the middle
+      {"justgone", 50000, 10000, true}, // its end is on the left edge
+      {"now", 99000, 2000, true},
+  };
+  for (const Case& c : cases) {
+    democore::Event e;
+    e.time = c.time;
+    e.length = c.length;
+    e.name = c.name;
+    sync.addEvent(c.name, e);
+  }
+  at(100000);
+  for (const Case& c : cases) {
+    EXPECT_EQ(painter.findText(std::string("event: ") + c.name) != nullptr, c.drawn) << c.name;
+  }
+  // The progress line rises from the bottom-left to the top-right corner.
+  const int top = window->y + TimelineWindow::kEventBand;
+  bool found = false;
+  for (const auto& s : painter.shapesOf(GuiShape::Lines)) {
+    const auto& v = s.vertices;
+    if (v[0].x == 390.0f && v[0].y == top + 50.0f && v[1].x == 410.0f && v[1].y == static_cast<float>(top)) {
+      found = true;
+      EXPECT_EQ(v[0].color, colors().shadeHalf);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(Timeline, JumpMarkerAtTheCurrentTimeCoversTheNowMarkerBelowItsLabel) {
+  DemoSystem::instance().setJumpTime(42000);
+  at(42000);
+  const auto lines = painter.shapesOf(GuiShape::Lines);
+  ASSERT_GE(lines.size(), 2u);
+  const auto& now = lines[0].vertices;
+  EXPECT_FLOAT_EQ(now[0].x, 400.0f);
+  EXPECT_FLOAT_EQ(now[0].y, 315.0f);
+  EXPECT_FLOAT_EQ(now[1].y, 550.0f);
+  EXPECT_EQ(now[0].color, demomath::Color4(1, 0, 0, 1));
+  const auto& jump = lines.back().vertices;  // no effects, events or triggers
+  EXPECT_FLOAT_EQ(jump[0].x, 400.0f);
+  EXPECT_FLOAT_EQ(jump[0].y, 300.0f);
+  EXPECT_FLOAT_EQ(jump[1].y, 550.0f);
+  EXPECT_EQ(jump[0].color, demomath::Color4(0, 0, 1, 1));
+  const auto* label = painter.findText("42000");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->flags, 48);
+  EXPECT_FLOAT_EQ(label->y, 315.0f);
+  ASSERT_NE(painter.findText("jump time"), nullptr);
+  EXPECT_FLOAT_EQ(painter.findText("jump time")->y, 300.0f + 250 - 30);
+}
+
+TEST_F(Timeline, TheEndMarkerIsTheProductionsEndTime) {
+  demo.setEndTime(30000);
+  at(20000);
+  const auto* label = painter.findText("demo end");
+  ASSERT_NE(label, nullptr);
+  EXPECT_FLOAT_EQ(label->x, 500.0f);
+}
+
+TEST_F(Timeline, ATriggerListBoxRunsFromItsFirstTriggerToTheEndOfItsLast) {
+  democore::SyncManager& sync = democore::SyncManager::instance();
+  democore::TriggerList future;
+  future.name = "camtrigger";
+  future.add({20000, 1000, 1.0f});
+  future.add({10000, 500, 1.0f});
+  sync.addTriggerList("camtrigger", future);
+  democore::TriggerList empty;
+  empty.name = "silent";
+  sync.addTriggerList("silent", empty);
+  at(0);
+  EXPECT_EQ(boxesIn(TimelineWindow::kTriggerBand), (std::vector<std::pair<float, float>>{{500.0f, 610.0f}}));
+  const auto* name = painter.findText("triggers: camtrigger");
+  ASSERT_NE(name, nullptr);
+  EXPECT_FLOAT_EQ(name->x, 515.0f);
+  EXPECT_EQ(painter.findText("triggers: silent"), nullptr);
+  // Each trigger: its start and end lines and the falling-value line.
+  int shaded = 0;
+  for (const auto& s : painter.shapesOf(GuiShape::Lines)) shaded += s.vertices[0].color == colors().shadeHalf;
+  EXPECT_EQ(shaded, 6);
+}
+
+}  // namespace
