@@ -1,7 +1,7 @@
 #include "graphics/GL.h"
 #include "graphics/TextureManager.h"
-#include "scenes/LogoQuad.h"
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/LogoQuad.h"
+#include "scenes/logic/VertexBatch.h"
 
 namespace scenes {
 

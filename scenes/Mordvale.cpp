@@ -7,7 +7,7 @@
 
 #include "math/Random.h"
 #include "math/Range.h"
-#include "scenes/SyncReadings.h"
+#include "scenes/logic/SyncReadings.h"
 #include "script/Params.h"
 
 using demomath::Vector3;

@@ -17,11 +17,11 @@
 
 #include "core/Scene.h"
 #include "math/Vector3.h"
-#include "scenes/AirParticles.h"
-#include "scenes/Globe.h"
-#include "scenes/Ground.h"
-#include "scenes/Lumenhaven.h"
-#include "scenes/Star.h"
+#include "scenes/logic/AirParticles.h"
+#include "scenes/logic/Globe.h"
+#include "scenes/logic/Ground.h"
+#include "scenes/logic/Lumenhaven.h"
+#include "scenes/logic/Star.h"
 
 class Mordvale : public democore::Scene {
  public:

@@ -14,12 +14,12 @@
 #include "graphics/ShaderManager.h"
 #include "graphics/TextureManager.h"
 #include "math/Color4.h"
-#include "scenes/LogoQuad.h"
+#include "scenes/logic/LogoQuad.h"
 #include "scenes/Mordvale.h"
-#include "scenes/SceneConstants.h"
-#include "scenes/SyncReadings.h"
-#include "scenes/VertexBatch.h"
-#include "scenes/Verses.h"
+#include "scenes/logic/SceneConstants.h"
+#include "scenes/logic/SyncReadings.h"
+#include "scenes/logic/VertexBatch.h"
+#include "scenes/logic/Verses.h"
 #include "script/Params.h"
 #include "shell/DemoSystem.h"
 
@@ -183,7 +183,18 @@ void Mordvale::draw() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const float fadeIn = scenes::eventProgress("fadein");
   const float fadeOut = scenes::eventProgress("fadeout");
-  drawFullScreenColor(Color4(0.0f, 0.0f, 0.0f, 1.0f - fadeIn * (1.0f - fadeOut)));
+  const float black = 1.0f - fadeIn * (1.0f - fadeOut);
+  if (black > 0.0f) {
+    drawFullScreenColor(Color4(0.0f, 0.0f, 0.0f, black));
+  } else {
+    // A transparent quad would leave every pixel as it is: between the
+    // fades only its state changes are made, which saves a full-screen
+    // blend on a software renderer.
+    glDisable(GL_DEPTH_TEST);
+    textures.resetTextureUnits();
+    glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
+    DemoSystem::instance().perspective();
+  }
 
   overlayPass(false);
 

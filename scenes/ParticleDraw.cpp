@@ -3,8 +3,8 @@
 #include "graphics/DrawUtil.h"
 #include "graphics/GL.h"
 #include "graphics/TextureManager.h"
-#include "scenes/Particle.h"
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/Particle.h"
+#include "scenes/logic/VertexBatch.h"
 
 namespace scenes {
 

@@ -5,9 +5,9 @@
 #include "graphics/GL.h"
 #include "graphics/PostProcess.h"
 #include "graphics/TextureManager.h"
-#include "scenes/LogoQuad.h"
-#include "scenes/SceneConstants.h"
-#include "scenes/SyncReadings.h"
+#include "scenes/logic/LogoQuad.h"
+#include "scenes/logic/SceneConstants.h"
+#include "scenes/logic/SyncReadings.h"
 #include "script/Params.h"
 #include "shell/DemoSystem.h"
 

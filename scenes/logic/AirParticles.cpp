@@ -1,10 +1,10 @@
-#include "scenes/AirParticles.h"
+#include "scenes/logic/AirParticles.h"
 
 #include <cmath>
 
 #include "math/Random.h"
 #include "math/Range.h"
-#include "scenes/SyncReadings.h"
+#include "scenes/logic/SyncReadings.h"
 #include "script/Params.h"
 
 namespace scenes {

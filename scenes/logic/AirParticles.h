@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "scenes/Particle.h"
+#include "scenes/logic/Particle.h"
 
 namespace scenes {
 

@@ -1,12 +1,12 @@
-#include "scenes/Beam.h"
+#include "scenes/logic/Beam.h"
 
 #include <cmath>
 
 #include "math/Matrix3.h"
 #include "math/Random.h"
 #include "math/Range.h"
-#include "scenes/SceneConstants.h"
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/SceneConstants.h"
+#include "scenes/logic/VertexBatch.h"
 #include "script/Params.h"
 
 namespace scenes {

@@ -1,13 +1,13 @@
-#include "scenes/Globe.h"
+#include "scenes/logic/Globe.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "math/Random.h"
 #include "math/Range.h"
-#include "scenes/SceneConstants.h"
-#include "scenes/SyncReadings.h"
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/SceneConstants.h"
+#include "scenes/logic/SyncReadings.h"
+#include "scenes/logic/VertexBatch.h"
 #include "script/Params.h"
 
 namespace scenes {

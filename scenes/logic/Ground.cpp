@@ -1,8 +1,8 @@
-#include "scenes/Ground.h"
+#include "scenes/logic/Ground.h"
 
 #include <cmath>
 
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/VertexBatch.h"
 #include "script/Params.h"
 
 namespace scenes {

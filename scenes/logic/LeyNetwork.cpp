@@ -1,4 +1,4 @@
-#include "scenes/LeyNetwork.h"
+#include "scenes/logic/LeyNetwork.h"
 
 #include <cmath>
 
@@ -6,9 +6,9 @@
 #include "math/Matrix3.h"
 #include "math/Random.h"
 #include "math/Range.h"
-#include "scenes/Globe.h"
-#include "scenes/SyncReadings.h"
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/Globe.h"
+#include "scenes/logic/SyncReadings.h"
+#include "scenes/logic/VertexBatch.h"
 #include "script/Params.h"
 
 namespace scenes {

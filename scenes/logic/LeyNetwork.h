@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "math/Vector3.h"
-#include "scenes/Particle.h"
+#include "scenes/logic/Particle.h"
 
 namespace scenes {
 

@@ -1,6 +1,6 @@
-#include "scenes/LogoQuad.h"
+#include "scenes/logic/LogoQuad.h"
 
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/VertexBatch.h"
 
 namespace scenes {
 

@@ -1,12 +1,12 @@
-#include "scenes/Lumenhaven.h"
+#include "scenes/logic/Lumenhaven.h"
 
 #include <cmath>
 
 #include "math/Random.h"
 #include "math/Range.h"
-#include "scenes/Globe.h"
-#include "scenes/SyncReadings.h"
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/Globe.h"
+#include "scenes/logic/SyncReadings.h"
+#include "scenes/logic/VertexBatch.h"
 #include "script/Params.h"
 
 namespace scenes {

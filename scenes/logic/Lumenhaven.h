@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "math/Vector3.h"
-#include "scenes/Beam.h"
-#include "scenes/LeyNetwork.h"
-#include "scenes/Particle.h"
-#include "scenes/Pillar.h"
+#include "scenes/logic/Beam.h"
+#include "scenes/logic/LeyNetwork.h"
+#include "scenes/logic/Particle.h"
+#include "scenes/logic/Pillar.h"
 
 namespace scenes {
 

@@ -1,9 +1,9 @@
-#include "scenes/Particle.h"
+#include "scenes/logic/Particle.h"
 
 #include <cmath>
 
-#include "scenes/SceneConstants.h"
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/SceneConstants.h"
+#include "scenes/logic/VertexBatch.h"
 
 namespace scenes {
 

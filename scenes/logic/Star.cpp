@@ -1,10 +1,10 @@
-#include "scenes/Star.h"
+#include "scenes/logic/Star.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "math/Random.h"
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/VertexBatch.h"
 
 namespace scenes {
 

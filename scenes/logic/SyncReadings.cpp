@@ -1,4 +1,4 @@
-#include "scenes/SyncReadings.h"
+#include "scenes/logic/SyncReadings.h"
 
 #include "core/logic/SyncManager.h"
 

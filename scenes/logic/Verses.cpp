@@ -1,8 +1,8 @@
-#include "scenes/Verses.h"
+#include "scenes/logic/Verses.h"
 
 #include <cmath>
 
-#include "scenes/SceneConstants.h"
+#include "scenes/logic/SceneConstants.h"
 
 namespace scenes {
 

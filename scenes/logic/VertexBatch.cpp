@@ -1,4 +1,4 @@
-#include "scenes/VertexBatch.h"
+#include "scenes/logic/VertexBatch.h"
 
 namespace scenes {
 

@@ -1,0 +1,215 @@
+// Full frames at 1280 x 720: Mordvale at a busy moment (every emitter at
+// its peak, a verse on screen) and the title, each cleared, drawn with the
+// whole post-processing chain and swapped; and what batching vertices into
+// client-side arrays saves over immediate mode. Needs a display (run under
+// xvfb-run); the scenes draw with the production's data.
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "graphics/FontManager.h"
+#include "graphics/GL.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/TextureManager.h"
+#include "math/Random.h"
+#include "scene_support.h"
+#include "scenes/logic/Globe.h"
+#include "scenes/Mordvale.h"
+#include "scenes/logic/Particle.h"
+#include "scenes/logic/VertexBatch.h"
+#include "script/Params.h"
+#include "scenes/Title.h"
+#include "shell/logic/Log.h"
+#include "shell/logic/StartupSettings.h"
+
+namespace {
+
+bool openWindow(int width, int height) {
+  platform::DisplayMode desktop{32, 1920, 1080, 60};
+  StartupSettings settings(desktop, {desktop});
+  settings.overrideWidth = width;
+  settings.overrideHeight = height;
+  settings.multisampleIndex = 0;
+  settings.fullscreen = false;
+  settings.sound = false;
+  return DemoSystem::instance().createWindowAndGL(settings);
+}
+
+// The resources in the entry point's order: script, FBOs, images, fonts,
+// textures, shaders.
+bool startResources() {
+  if (!scenebench::loadScript()) return false;
+  TextureManager& textures = TextureManager::instance();
+  textures.startFBOManager();
+  textures.loadImages();
+  FontManager& fonts = FontManager::instance();
+  fonts.clearFonts();
+  fonts.addFont("din", "data/fonts/din.fnt", "din.png");
+  textures.uploadTextures();
+  ShaderManager::instance().loadShaders();
+  DemoSystem::instance().perspective();
+  return true;
+}
+
+void frame(democore::Scene& scene) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene.draw();
+  DemoSystem::instance().swapBuffers();
+  glFinish();
+}
+
+bool setUp() {
+  static bool ready = false;
+  static bool tried = false;
+  if (tried) return ready;
+  tried = true;
+  std::ostringstream quiet;
+  logging::redirect(&quiet);
+  scenebench::enterDataFolder();
+  DemoSystem::instance().init();
+  ready = openWindow(1280, 720) && startResources();
+  logging::redirect(nullptr);
+  return ready;
+}
+
+void BM_MordvaleFrame(benchmark::State& state) {
+  if (!setUp()) {
+    state.SkipWithError("needs a display and data/script.txt");
+    return;
+  }
+  std::ostringstream quiet;
+  logging::redirect(&quiet);
+  scenebench::peakSync(24500);  // the first verse line at full strength
+  Mordvale scene;
+  scene.init();
+  scene.setPosition(0.3f);
+  for (int i = 0; i < 3000; ++i) scene.update();
+  demomath::seedRandom(1);
+  for (auto _ : state) frame(scene);
+  state.counters["beams"] = static_cast<double>(scene.site()->beams.size());
+  logging::redirect(nullptr);
+}
+
+void BM_TitleFrame(benchmark::State& state) {
+  if (!setUp()) {
+    state.SkipWithError("needs a display and data/script.txt");
+    return;
+  }
+  std::ostringstream quiet;
+  logging::redirect(&quiet);
+  Title title;
+  title.init();
+  title.update();
+  title.setPosition(0.5f);
+  for (auto _ : state) frame(title);
+  logging::redirect(nullptr);
+}
+
+BENCHMARK(BM_MordvaleFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// ---- what batching saves -------------------------------------------------
+// The globe (1620 faces as lines and as triangles) and 1000 particle
+// billboards, sent with one immediate-mode call per vertex and as the
+// scenes send them, from client-side arrays in one draw call.
+
+// The same vertices a batch holds, one immediate-mode call each.
+void sendImmediate(const scenes::VertexBatch& batch, GLenum primitive) {
+  const std::vector<float>& p = batch.positions();
+  const std::vector<float>& c = batch.colors();
+  const std::vector<float>& t = batch.texCoords();
+  glBegin(primitive);
+  for (size_t i = 0; i < batch.size(); ++i) {
+    glColor4f(c[i * 4], c[i * 4 + 1], c[i * 4 + 2], c[i * 4 + 3]);
+    if (batch.textured()) glTexCoord2f(t[i * 2], t[i * 2 + 1]);
+    glVertex3f(p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
+  }
+  glEnd();
+}
+
+struct Batches {
+  scenes::VertexBatch lines{scenes::VertexBatch::Primitive::Lines};
+  scenes::VertexBatch triangles{scenes::VertexBatch::Primitive::Triangles};
+  scenes::VertexBatch quads{scenes::VertexBatch::Primitive::Quads, true};
+};
+
+Batches& batches() {
+  static Batches b;
+  static bool made = false;
+  if (made) return b;
+  made = true;
+  std::ostringstream quiet;
+  logging::redirect(&quiet);
+  Params::instance().setNamespace("mordvale");
+  DemoSystem::instance().perspective();
+  gluLookAt(0, 25, -40, 0, 25, 0, 0, 1, 0);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  scenes::Globe globe;
+  globe.initDefault();
+  globe.update(0.0f);
+  globe.appendWireframe(b.lines, 0.5f, 1.0f, 0.0f);
+  globe.appendFacets(b.triangles, 0.5f, 0.2f);
+  std::vector<scenes::Particle> particles;
+  for (int i = 0; i < 1000; ++i) {
+    scenes::Particle p = scenes::Particle::born(demomath::randomOnSphere(20.0f) + demomath::Vector3(0, 20, 0),
+                                                demomath::Vector3(), 1, 0.4f, 0.5f);
+    p.tick();
+    particles.push_back(p);
+  }
+  scenes::appendBillboards(b.quads, particles, demomath::Color3(1, 0.8f, 0.5f),
+                           demomath::Vector3(1, 0, 0), demomath::Vector3(0, 1, 0));
+  logging::redirect(nullptr);
+  return b;
+}
+
+void BM_GlobeImmediate(benchmark::State& state) {
+  if (!setUp()) return state.SkipWithError("needs a display and data/script.txt");
+  Batches& b = batches();
+  for (auto _ : state) {
+    sendImmediate(b.lines, GL_LINES);
+    sendImmediate(b.triangles, GL_TRIANGLES);
+    glFinish();
+  }
+}
+
+void BM_GlobeBatched(benchmark::State& state) {
+  if (!setUp()) return state.SkipWithError("needs a display and data/script.txt");
+  Batches& b = batches();
+  for (auto _ : state) {
+    b.lines.submit();
+    b.triangles.submit();
+    glFinish();
+  }
+}
+
+void BM_BillboardsImmediate(benchmark::State& state) {
+  if (!setUp()) return state.SkipWithError("needs a display and data/script.txt");
+  Batches& b = batches();
+  for (auto _ : state) {
+    sendImmediate(b.quads, GL_QUADS);
+    glFinish();
+  }
+}
+
+void BM_BillboardsBatched(benchmark::State& state) {
+  if (!setUp()) return state.SkipWithError("needs a display and data/script.txt");
+  Batches& b = batches();
+  for (auto _ : state) {
+    b.quads.submit();
+    glFinish();
+  }
+}
+
+BENCHMARK(BM_GlobeImmediate)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GlobeBatched)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BillboardsImmediate)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BillboardsBatched)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

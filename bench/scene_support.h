@@ -1,0 +1,97 @@
+#pragma once
+// Set-up shared by the scene benchmarks: the production's data (the
+// repository's data folder, or LH_DATA_DIR) as the working folder's "data",
+// its script read into the parameter store and the sync manager, and sync
+// data that holds every particle and beam source at its peak.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/DemoContext.h"
+#include "core/logic/SyncManager.h"
+#include "script/ScriptLoader.h"
+#include "shell/DemoSystem.h"
+
+namespace scenebench {
+
+// A demo production that only receives the script's blocks.
+class ScriptReceiver : public democore::DemoContext {
+ public:
+  ScriptReceiver() : DemoContext(1) {}
+  void handleKeys() override {}
+  bool isInitialised() override { return true; }
+  bool isRunning() override { return true; }
+  void initScenes() override {}
+  void start() override {}
+  void stop() override {}
+  void update() override {}
+  void draw() override {}
+};
+
+// Makes a temporary working folder whose "data" is the production's data.
+inline std::filesystem::path enterDataFolder() {
+  const char* override = std::getenv("LH_DATA_DIR");
+  const std::filesystem::path data =
+      override ? std::filesystem::path(override) : std::filesystem::path(LH_SOURCE_DIR) / "data";
+  char pattern[] = "/tmp/lh-bench-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  std::filesystem::create_directory_symlink(std::filesystem::absolute(data), dir / "data");
+  std::filesystem::current_path(dir);
+  return dir;
+}
+
+// Reads data/script.txt; false when there is none.
+inline bool loadScript() {
+  if (!std::filesystem::exists("data/script.txt")) return false;
+  ScriptReceiver production;
+  ScriptLoader loader;
+  loader.load("data/script.txt", &production);
+  return true;
+}
+
+inline void setEvent(const std::string& name, int time, int length) {
+  democore::Event event;
+  event.name = name;
+  event.time = time;
+  event.length = length;
+  democore::SyncManager::instance().addEvent(name, event);
+}
+
+inline void setTriggers(const std::string& name, int time, int length, float power) {
+  democore::TriggerList list;
+  list.name = name;
+  if (length > 0) list.add(democore::Trigger{time, length, power});
+  democore::SyncManager::instance().addTriggerList(name, list);
+}
+
+// Sync that keeps, at demo time `at`, every emitter at its largest count:
+// all air and site particles, ley networks grown and emitting, the beamadd
+// trigger at full power (up to 500 beams) and bellow2 running. The ley
+// particles rise and the globe has arrived.
+inline void peakSync(int at) {
+  const int forever = 100000000;
+  setEvent("particles", 0, 1);
+  setEvent("lumenhavenparticles", 0, 1);
+  setEvent("lumenhavenparticles2", at - 1, forever);  // begun: networks run, fountain full
+  setEvent("emitstart", 0, 1);
+  setEvent("movestart", 0, 1);
+  setEvent("arrival", 0, 1);
+  setEvent("bellow2", 0, forever);
+  setEvent("fadein", 0, 1);
+  setEvent("fadeout", forever, 1);
+  for (const char* never : {"newworld", "breakupstart", "particleblow", "apocalypse", "noise",
+                            "demotitle", "credits1", "credits2", "credits3"}) {
+    setEvent(never, forever, 1);
+  }
+  setTriggers("beamadd", 0, forever, 1.0f);
+  for (const char* quiet : {"camtrigger", "beamtriggers", "psyko", "noisechill", "orange",
+                            "heartbeat", "bloodred", "ripple", "glimmer"}) {
+    setTriggers(quiet, 0, 0, 0.0f);
+  }
+  DemoSystem::instance().timer().seek(at);
+}
+
+}  // namespace scenebench
