@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DataTestSupport.h"
 #include "graphics/FontManager.h"
+#include "scenes/logic/Verses.h"
 #include "shell/logic/Log.h"
 
 namespace {
@@ -104,6 +106,24 @@ TEST_F(FontData, KerningPairsTightenTheirLetters) {
     ASSERT_NE(font, nullptr);
     const float apart = font->textWidth("A") + font->textWidth("V");
     EXPECT_LT(font->textWidth("AV"), apart) << name;
+  }
+}
+
+TEST_F(FontData, VerseLinesFitA1024PixelWindowAtHalfSize) {
+  // The verses are drawn upper-cased with "din" at size factor 0.5, in
+  // window pixels from their x; a letter without a glyph would silently
+  // vanish from the line.
+  const Font* din = FontManager::instance().getFont("din");
+  ASSERT_NE(din, nullptr);
+  ASSERT_FALSE(scenes::verseLines().empty());
+  for (const scenes::VerseLine& line : scenes::verseLines()) {
+    std::string upper = line.text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : upper) {
+      EXPECT_NE(din->glyphs().find(static_cast<signed char>(c)), din->glyphs().end())
+          << "no glyph for '" << c << "' in: " << upper;
+    }
+    EXPECT_LE(line.x + din->textWidth(upper) * 0.5f, 1024.0f) << upper;
   }
 }
 

@@ -1,0 +1,87 @@
+// The production script as the engine reads it: no line is refused, the
+// render targets of the post-processing exist at their sizes, and every
+// picture the script names ships in data/graphics.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DataTestSupport.h"
+#include "core/Demo.h"
+#include "graphics/TextureManager.h"
+#include "script/Params.h"
+#include "script/ScriptLoader.h"
+#include "shell/logic/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptDemo : public democore::Demo {
+ public:
+  ScriptDemo() : Demo(1, NoStartup{}) {}
+};
+
+class ProductionScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TextureManager::instance().clear();
+    Params::instance().reset();
+    logging::redirect(&log);
+    datatest::WorkingDirectory here(datatest::sourceDir());
+    ScriptLoader().load("data/script.txt", &demo);
+  }
+  void TearDown() override {
+    logging::redirect(nullptr);
+    TextureManager::instance().clear();
+    Params::instance().reset();
+  }
+  std::ostringstream log;
+  ScriptDemo demo;
+};
+
+TEST_F(ProductionScript, ReadsWithoutAParseError) {
+  EXPECT_NE(log.str().find("Parsing done!"), std::string::npos);
+  EXPECT_EQ(log.str().find("parse error"), std::string::npos) << log.str();
+}
+
+TEST_F(ProductionScript, DeclaresEveryRenderTargetAtTheSideInItsName) {
+  // The frame buffer is chosen by the texture's size, so each must be square
+  // and exactly as large as its name says.
+  const std::vector<std::pair<std::string, int>> targets = {
+      {"postprocess_1024", 1024}, {"postprocess_1024_2", 1024}, {"postprocess_1024_3", 1024},
+      {"postprocess_1024_4", 1024}, {"postprocess_512", 512},     {"postprocess_256", 256},
+      {"postprocess_128", 128},    {"postprocess_128_2", 128},
+  };
+  for (const auto& [name, side] : targets) {
+    const Image* image = TextureManager::instance().getImage(name);
+    ASSERT_NE(image, nullptr) << name;
+    EXPECT_EQ(image->width, side) << name;
+    EXPECT_EQ(image->height, side) << name;
+  }
+}
+
+TEST_F(ProductionScript, PicturesItNamesShipInTheGraphicsFolder) {
+  // The ground texture is looked up by the name the script gives; a texture
+  // block for a picture that does not exist sets nothing.
+  const fs::path graphics = datatest::dataDir() / "graphics";
+  const std::string ground = Params::instance().getString("mordvale", "groundtexture");
+  EXPECT_FALSE(ground.empty());
+  EXPECT_TRUE(fs::exists(graphics / ground)) << ground;
+
+  const std::string script = datatest::readBytes(datatest::dataDir() / "script.txt");
+  std::istringstream lines(script);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream tokens(line);
+    std::string keyword, name;
+    tokens >> keyword >> name;
+    if (keyword == "texture") {
+      EXPECT_TRUE(fs::exists(graphics / name)) << "texture block for " << name;
+    }
+  }
+}
+
+}  // namespace
