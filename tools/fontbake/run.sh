@@ -18,5 +18,5 @@ mkdir -p "$out/fonts" "$out/graphics"
 "$bake" --font "$fonts/DejaVuSerif-Bold.ttf" --size 32 \
   --fnt "$out/fonts/tailue.fnt" --png "$out/graphics/tailue.png"
 # The verses: a condensed cut of the sans with a faint halo, drawn at half size.
-"$bake" --font "$fonts/DejaVuSans.ttf" --size 44 --condense 0.84 --halo 4 2.2 0.32 \
+"$bake" --font "$fonts/DejaVuSans.ttf" --size 40 --condense 0.84 --halo 4 2.0 0.32 \
   --fnt "$out/fonts/din.fnt" --png "$out/graphics/din.png"
