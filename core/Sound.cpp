@@ -8,6 +8,7 @@
 
 #include "platform/AudioClip.h"
 #include "platform/AudioDevice.h"
+#include "platform/AudioSpectrum.h"
 #include "platform/AudioVoice.h"
 #include "platform/Files.h"
 #include "shell/logic/Log.h"
@@ -117,6 +118,16 @@ void SoundStream::seekRelative(int ms) {
 void SoundStream::setVolume(float volume) {
   volume_ = Sound::audible() ? volume : 0.0f;
   if (backend_) backend_->voice.setGain(volume_);
+}
+
+void SoundStream::getWaveData(float* data, int count) {
+  if (hasChannel()) backend_->voice.recentSamples(count, data);
+}
+
+void SoundStream::getSpectrum(float* data, int count) {
+  if (!hasChannel() || count <= 0) return;
+  std::vector<float> samples(static_cast<size_t>(count) * 2);
+  if (backend_->voice.recentSamples(count * 2, samples.data())) audio::magnitudeSpectrum(samples.data(), count, data);
 }
 
 bool SoundStream::hasSound() const { return backend_ != nullptr; }

@@ -60,6 +60,13 @@ class SoundStream {
   // Stores volume, or 0 when the audible flag is off, and applies it.
   void setVolume(float volume);
   float volume() const { return volume_; }
+  // The last `count` samples of the first channel up to what is heard now,
+  // in -1..1. Nothing without a channel.
+  void getWaveData(float* data, int count);
+  // The magnitude spectrum of the first channel just before what is heard
+  // now: `count` bins from 0 to half the sample rate, rectangular window.
+  // `count` is a power of two from 64 to 8192; nothing without a channel.
+  void getSpectrum(float* data, int count);
   bool playing() const { return playing_; }
   bool hasSound() const;
   bool hasChannel() const;

@@ -27,6 +27,7 @@ bool Clip::open(const void* data, size_t size) {
     return false;
   }
   format_ = decoder_.format();
+  firstChannel_.clear();
   stop_ = false;
   done_ = false;
   decodedFrames_ = 0;
@@ -56,6 +57,8 @@ void Clip::close() {
   if (worker_.joinable()) worker_.join();
   for (const Piece& piece : pieces_) alDeleteBuffers(1, &piece.buffer);
   pieces_.clear();
+  firstChannel_.clear();
+  firstChannel_.shrink_to_fit();
   decoder_.close();
   decodedFrames_ = 0;
   format_ = PcmFormat();
@@ -72,6 +75,15 @@ int64_t Clip::waitDecoded(int64_t frames) {
   std::unique_lock<std::mutex> guard(lock_);
   progress_.wait(guard, [&] { return decodedFrames_ >= frames || done_; });
   return decodedFrames_;
+}
+
+void Clip::firstChannel(int64_t first, int count, float* out) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  const int64_t available = static_cast<int64_t>(firstChannel_.size());
+  for (int i = 0; i < count; ++i) {
+    const int64_t frame = first + i;
+    out[i] = frame >= 0 && frame < available ? firstChannel_[static_cast<size_t>(frame)] / 32768.0f : 0.0f;
+  }
 }
 
 bool Clip::complete() const {
@@ -112,6 +124,7 @@ void Clip::run() {
     {
       std::lock_guard<std::mutex> guard(lock_);
       pieces_.push_back(Piece{buffer, got});
+      for (int64_t f = 0; f < got; ++f) firstChannel_.push_back(pcm[static_cast<size_t>(f * format_.channels)]);
       decodedFrames_ += got;
     }
     progress_.notify_all();

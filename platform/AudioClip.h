@@ -8,6 +8,9 @@
 // Decoding a four-minute Ogg Vorbis file takes most of a second here; doing
 // it in the background keeps the loading bar and the image loading going.
 //
+// The first channel's samples stay in memory as well, for the wave and
+// spectrum views of what is playing.
+//
 // What it does NOT do: play (AudioVoice.h does) or read files. Voices that
 // play the clip must be destroyed before it is closed.
 
@@ -52,6 +55,10 @@ class Clip {
   // Returns the number of frames decoded.
   int64_t waitDecoded(int64_t frames);
 
+  // Copies `count` samples of the first channel, from frame `first` on, as
+  // floats in -1..1; frames before the start or not yet decoded give 0.
+  void firstChannel(int64_t first, int count, float* out) const;
+
   // True once the decode has ended: every frame there is (the header's
   // count, or fewer for a damaged file) is in a piece.
   bool complete() const;
@@ -71,6 +78,7 @@ class Clip {
   bool stop_ = false;
   bool done_ = false;
   std::vector<Piece> pieces_;
+  std::vector<int16_t> firstChannel_;  // kept for the wave and spectrum views
   int64_t decodedFrames_ = 0;
 };
 

@@ -171,6 +171,14 @@ double Voice::totalSeconds() const {
   return static_cast<double>(clip_->totalFrames()) / clip_->format().sampleRate;
 }
 
+bool Voice::recentSamples(int count, float* out) {
+  const State current = state();
+  if ((current != State::Playing && current != State::Paused) || count <= 0) return false;
+  const int64_t frame = static_cast<int64_t>(position() * clip_->format().sampleRate);
+  clip_->firstChannel(frame - count, count, out);
+  return true;
+}
+
 void Voice::setGain(float gain) {
   if (source_) alSourcef(source_, AL_GAIN, gain);
 }

@@ -58,6 +58,10 @@ class Voice {
   bool setPosition(double seconds);
   // The audible play-head in seconds.
   double position();
+  // The `count` samples of the clip's first channel that end at the
+  // play-head, in -1..1 (0 before the start). False, writing nothing, when
+  // not playing or paused.
+  bool recentSamples(int count, float* out);
   void setGain(float gain);
   State state();
 

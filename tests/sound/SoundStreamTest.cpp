@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <thread>
 
@@ -207,6 +209,28 @@ TEST_F(SoundStreamTest, MusicThatHasFinishedHasNoPositionAndNoChannel) {
   stream_.play();
   sleepMs(150);
   EXPECT_GT(stream_.position(), 50);
+}
+
+TEST_F(SoundStreamTest, WaveAndSpectrumShowWhatIsPlaying) {
+  // A 440 Hz tone at half of full scale, 44100 frames a second.
+  loadTone(3.0);
+  std::vector<float> wave(1024, 7.0f);
+  stream_.getWaveData(wave.data(), 1024);
+  EXPECT_EQ(wave[0], 7.0f);  // no channel yet: nothing written
+
+  stream_.play();
+  sleepMs(300);
+  stream_.getWaveData(wave.data(), 1024);
+  float peak = 0.0f;
+  for (float v : wave) peak = std::max(peak, std::abs(v));
+  EXPECT_NEAR(peak, 0.5f, 0.01f);
+
+  std::vector<float> bins(512, 0.0f);
+  stream_.getSpectrum(bins.data(), 512);
+  // 1024 samples: bins of 43.07 Hz, so 440 Hz falls into bin 10.
+  const int loudest = static_cast<int>(std::max_element(bins.begin(), bins.end()) - bins.begin());
+  EXPECT_EQ(loudest, 10);
+  EXPECT_GT(bins[10], 0.25f);
 }
 
 TEST_F(SoundStreamTest, AMissingFileIsLoggedAndLeavesTheStreamSilent) {
