@@ -18,7 +18,7 @@ void main()
     float distanceToCamera = distance(worldPosition, cameraposition);
     float fog = smoothstep(fogstart, fogend, distanceToCamera);
     float fromSite = length(worldPosition.xz);
-    float warmth = exp(-fromSite * fromSite / 500.0) * 0.9 + exp(-fromSite / 70.0) * 0.3;
-    vec3 lit = tile * gl_Color.rgb * (0.9 + warmth * 1.6) + siteLight * (warmth * 0.06);
+    float warmth = exp(-fromSite * fromSite / 900.0) * 0.8 + exp(-fromSite / 90.0) * 0.3;
+    vec3 lit = tile * gl_Color.rgb * (0.9 + warmth * 1.6) + siteLight * (warmth * 0.22);
     gl_FragColor = vec4(mix(lit, fogColour, fog), 1.0);
 }
