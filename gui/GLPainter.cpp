@@ -35,6 +35,9 @@ void GLPainter::beginFrame(int width, int height) {
   glOrtho(0.0, static_cast<double>(width), static_cast<double>(height), 0.0, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  // Lines at whole-pixel coordinates would fall between two pixel columns;
+  // a small shift puts them on one column while quads cover the same pixels.
+  glTranslatef(0.375f, 0.375f, 0.0f);
   glDepthMask(GL_FALSE);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);

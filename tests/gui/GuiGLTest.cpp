@@ -1,0 +1,135 @@
+// The GUI drawn with OpenGL on a real window: the timeline of a script, the
+// help window's size from its second frame, and the render statistics of a
+// frame that bound a shader and a texture.
+
+#include "GuiGLSupport.h"
+#include "core/RenderStats.h"
+#include "graphics/ShaderManager.h"
+#include "graphics/TextureManager.h"
+#include "graphics/GL.h"
+#include "gui/logic/GUIManager.h"
+#include "script/ScriptLoader.h"
+#include "shell/DemoSystem.h"
+
+namespace {
+
+const char* const kScript = R"(democonfig
+{
+endtime = 60000
+jumptime = 20000
+developermode = true
+}
+timeline
+{
+title 0 16000 1
+mordvale 16000 60000 2
+}
+event grouplogo
+{
+time = 1000
+length = 4000
+}
+event verse
+{
+time = 18000
+length = 6000
+}
+trigger camtrigger
+{
+17000 500
+19000 500 1
+}
+)";
+
+bool isLight(const Rgb& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+bool isDark(const Rgb& p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; }
+
+class GuiGL : public GuiGLTest {};
+
+TEST_F(GuiGL, TheTimelineShowsTheEffectsAndEventsOfTheScript) {
+  ScriptLoader loader;
+  loader.readText(kScript);
+  loader.interpret(&demo);
+  ASSERT_EQ(demo.timeline().size(), 2u);
+  DemoSystem::instance().timer().seek(15000);
+  frame();
+  const std::string saved = saveFrame("gui-timeline-test.png");
+
+  for (const char* text : {"effect: title", "[0, 16000]", "effect: mordvale", "[16000, 60000]", "event: grouplogo",
+                           "event: verse", "triggers: camtrigger", "15000", "jump time", "timeline view"}) {
+    EXPECT_TRUE(tee->drew(text)) << text << " (see " << saved << ")";
+  }
+  // At 15 s the middle of the 800-pixel screen is 15000 ms; a pixel is 100 ms.
+  // The window (y 300..550) is light over the dark frame.
+  EXPECT_TRUE(isLight(pixel(100, 400))) << saved;
+  EXPECT_TRUE(isDark(pixel(100, 250))) << saved;
+  // Outlines: the title effect's top edge (x 250..410 at y 330), the two
+  // events (260..300 and 430..490 at y 420), the trigger list (420..445 at y 470).
+  for (const auto& at : std::vector<std::pair<int, int>>{{330, 330}, {280, 420}, {460, 420}, {432, 470}}) {
+    EXPECT_TRUE(isDark(pixel(at.first, at.second))) << at.first << "," << at.second << " " << saved;
+  }
+  // The now marker is red below the bands.
+  const Rgb now = pixel(400, 540);
+  EXPECT_GT(now[0], 200) << saved;
+  EXPECT_LT(now[1], 60) << saved;
+  // Glyphs: "effect: title" sits at (265, 340), black on the light fill.
+  EXPECT_GT(darkPixels(265, 340, 60, 12), 20) << saved;
+  EXPECT_EQ(darkPixels(20, 390, 60, 12), 0) << saved;
+}
+
+TEST_F(GuiGL, TheHelpWindowFitsItsTenLinesFromTheSecondFrame) {
+  // Placed at (600, 35) with 150 x 72; from the second frame 170 x 126.
+  frame();
+  EXPECT_TRUE(isLight(pixel(700, 60)));
+  EXPECT_FALSE(isLight(pixel(760, 60)));
+  EXPECT_FALSE(isLight(pixel(620, 150)));
+  frame();
+  const std::string saved = saveFrame("gui-help-test.png");
+  EXPECT_TRUE(isLight(pixel(760, 60))) << saved;
+  EXPECT_TRUE(isLight(pixel(620, 158))) << saved;
+  EXPECT_FALSE(isLight(pixel(620, 165))) << saved;
+  // The tenth line is drawn inside the frame.
+  EXPECT_TRUE(tee->drew("ctrl + number - switch view"));
+  EXPECT_GT(darkPixels(604, 145, 100, 11), 20) << saved;
+}
+
+TEST_F(GuiGL, RenderStatisticsShowTheShadersAndTexturesTheFrameBound) {
+  auto production = [] {
+    Shader* shader = ShaderManager::instance().getShader("font");
+    ASSERT_NE(shader, nullptr);
+    shader->bind();
+    ShaderManager::instance().unbindShader();
+    TextureManager::instance().bindTexture("testi_0.png", GL_TEXTURE0);
+    TextureManager::instance().bindTexture("testi_0.png", GL_TEXTURE0);
+  };
+  frame(production);
+  EXPECT_TRUE(tee->drew("shaders bound = 1"));
+  EXPECT_TRUE(tee->drew("meshes drawn = 0"));
+  EXPECT_TRUE(tee->drew("materials bound = 0"));
+  // The two binds of the frame, and one for every text the GUI drew before
+  // the line was written (the glyphs are a texture too): the other windows'
+  // texts and the statistics window's first three lines.
+  int textsBefore = 0;
+  for (const std::string& text : tee->texts) {
+    if (text == "meshes drawn = 0") break;
+    ++textsBefore;
+  }
+  const std::string expected = "textures bound = " + std::to_string(2 + textsBefore + 3);
+  EXPECT_TRUE(tee->drew(expected)) << expected << "\n" << ::testing::PrintToString(tee->texts);
+  // The counters start again every frame.
+  frame();
+  EXPECT_TRUE(tee->drew("shaders bound = 0"));
+}
+
+TEST_F(GuiGL, CtrlTwoShowsOnlyTheSplineEditorPanel) {
+  demogui::GUIManager& m = demogui::GUIManager::instance();
+  m.currentView = 2;
+  frame();
+  // The editor covers y 100..650: light at the top left where the general
+  // information window would otherwise be, and none of its text.
+  EXPECT_TRUE(isLight(pixel(10, 120)));
+  EXPECT_FALSE(tee->drew("timeline view"));
+  EXPECT_TRUE(tee->texts.empty());
+}
+
+}  // namespace
