@@ -87,7 +87,7 @@ class Parser {
       if (tokens_.empty()) continue;
       if (!statement()) return false;
     }
-    if (block_ != Block::None) return fail("the file ends inside an " + blockWord() + " block");
+    if (block_ != Block::None) return fail("the file ends inside the " + blockWord() + " block");
     return validate();
   }
 

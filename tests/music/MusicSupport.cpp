@@ -1,0 +1,78 @@
+#include "MusicSupport.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace musictest {
+
+ScratchFolder::ScratchFolder() {
+  char pattern[] = "/tmp/lh-music-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+const char* const kSmallSong = R"(
+tempo 120
+length 4
+seed 7
+output small.ogg
+fadeout 0.1
+
+instrument kick
+  osc sine
+  pitchenv 3 0.03
+  env 0.0005 0.2 0 0
+  oneshot
+  note G1
+end
+
+instrument pad
+  osc saw level 0.5 detune -5 pan -0.5
+  osc saw level 0.5 detune 5 pan 0.5
+  filter lowpass 1200 0.2
+  env 0.02 0.2 0.8 0.1
+  reverb 0.3
+end
+
+pattern beat kick
+  x . . . o . . . x . . . o . . .
+end
+
+pattern chords pad
+  D3+F3+A3 -*15 | C3+E3+G3 -*7 .*8
+end
+
+section a 0
+section b 2
+section c 3
+
+play beat 0 4
+play chords 1 2 gain 0.5 1
+
+beat pulse
+jumptime b
+scene first a a 1
+scene second b c 2
+)";
+
+}  // namespace musictest
