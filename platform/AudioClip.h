@@ -5,8 +5,10 @@
 // in pieces of a few seconds, which a voice queues on its source in order.
 // When the decode has run to the end, the pieces hold the whole sound.
 //
-// Decoding a four-minute Ogg Vorbis file takes most of a second here; doing
-// it in the background keeps the loading bar and the image loading going.
+// Decoding a four-minute Ogg Vorbis file and handing it to the device takes
+// about a second on a busy two-core machine (a quarter of it decoding
+// proper); doing it in the background keeps the loading bar and the image
+// loading going.
 //
 // The first channel's samples stay in memory as well, for the wave and
 // spectrum views of what is playing.
