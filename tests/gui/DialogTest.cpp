@@ -23,7 +23,7 @@ class Owner : public GUIWindow {
   std::vector<DialogAnswer> answers;
 };
 
-class Dialogs : public GuiTest {
+class GuiDialogs : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
@@ -39,7 +39,7 @@ class Dialogs : public GuiTest {
   Owner owner;
 };
 
-TEST_F(Dialogs, ConfirmationAnswersWithTheButtonClicked) {
+TEST_F(GuiDialogs, ConfirmationAnswersWithTheButtonClicked) {
   struct Case {
     const char* button;
     bool yes;
@@ -59,7 +59,7 @@ TEST_F(Dialogs, ConfirmationAnswersWithTheButtonClicked) {
   }
 }
 
-TEST_F(Dialogs, ButtonsSitOneAndAHalfRowsAboveTheBottom) {
+TEST_F(GuiDialogs, ButtonsSitOneAndAHalfRowsAboveTheBottom) {
   const GUIManager& m = manager();
   const int row = m.confirmationDialog->y + 100 - (3 * rowHeight(1)) / 2;
   const GUIButton* yes = m.confirmationDialog->findButton("button_yes");
@@ -75,7 +75,7 @@ TEST_F(Dialogs, ButtonsSitOneAndAHalfRowsAboveTheBottom) {
   EXPECT_TRUE(m.infoDialog->findTextField("textfield_text")->wrap);
 }
 
-TEST_F(Dialogs, TextInputOkAtOnceReturnsThePromptUnchanged) {
+TEST_F(GuiDialogs, TextInputOkAtOnceReturnsThePromptUnchanged) {
   manager().openDialog(&owner, 3, "dialog_newsplinename");
   manager().textInputDialog->setText("splinename");
   clickWidget(manager().textInputDialog->findButton("button_ok"));
@@ -85,14 +85,14 @@ TEST_F(Dialogs, TextInputOkAtOnceReturnsThePromptUnchanged) {
   EXPECT_EQ(manager().dialogResult.text, "splinename");
 }
 
-TEST_F(Dialogs, WithoutASetTextTheTextInputOffersItsDefault) {
+TEST_F(GuiDialogs, WithoutASetTextTheTextInputOffersItsDefault) {
   manager().openDialog(&owner, 3, "dialog_teststuff");
   clickWidget(manager().textInputDialog->findButton("button_ok"));
   ASSERT_EQ(owner.answers.size(), 1u);
   EXPECT_EQ(owner.answers[0].text, "replace this text");
 }
 
-TEST_F(Dialogs, AKeyTypedIntoTheTextInputArrivesOnceWhereverTheMouseIs) {
+TEST_F(GuiDialogs, AKeyTypedIntoTheTextInputArrivesOnceWhereverTheMouseIs) {
   GUITextInputDialog& dialog = *manager().textInputDialog;
   struct Case {
     const char* where;
@@ -120,7 +120,7 @@ TEST_F(Dialogs, AKeyTypedIntoTheTextInputArrivesOnceWhereverTheMouseIs) {
   }
 }
 
-TEST_F(Dialogs, ReturnEndsTheEditingButOnlyOkClosesTheTextInput) {
+TEST_F(GuiDialogs, ReturnEndsTheEditingButOnlyOkClosesTheTextInput) {
   GUITextInputDialog& dialog = *manager().textInputDialog;
   manager().openDialog(&owner, 3, "dialog_link");
   dialog.setText("title");
@@ -137,7 +137,7 @@ TEST_F(Dialogs, ReturnEndsTheEditingButOnlyOkClosesTheTextInput) {
   EXPECT_EQ(owner.answers[0].text, "title");
 }
 
-TEST_F(Dialogs, InfoDialogWrapsItsMessageAndOkAcknowledgesIt) {
+TEST_F(GuiDialogs, InfoDialogWrapsItsMessageAndOkAcknowledgesIt) {
   GUIInfoDialog& dialog = *manager().infoDialog;
   manager().openDialog(&owner, 2, "dialog_info");
   EXPECT_EQ(dialog.findTextField("textfield_text")->lines, std::vector<std::string>{"this is info text?"});
@@ -149,7 +149,7 @@ TEST_F(Dialogs, InfoDialogWrapsItsMessageAndOkAcknowledgesIt) {
   EXPECT_EQ(manager().activeDialog, nullptr);
 }
 
-TEST_F(Dialogs, ReopeningStartsAFreshQuestion) {
+TEST_F(GuiDialogs, ReopeningStartsAFreshQuestion) {
   GUIConfirmationDialog& dialog = *manager().confirmationDialog;
   manager().openDialog(&owner, 1, "first");
   clickWidget(dialog.findButton("button_yes"));

@@ -10,9 +10,9 @@ namespace {
 
 using namespace demogui;
 
-class Draw : public GuiTest {};
+class GuiDraw : public GuiTest {};
 
-TEST_F(Draw, OutlinesWhollyOffTheScreenAreSkipped) {
+TEST_F(GuiDraw, OutlinesWhollyOffTheScreenAreSkipped) {
   struct Case {
     float x, y, w, h;
     bool drawn;
@@ -37,14 +37,14 @@ TEST_F(Draw, OutlinesWhollyOffTheScreenAreSkipped) {
   EXPECT_FLOAT_EQ(loop[2].y, 40.0f);
 }
 
-TEST_F(Draw, FilledRectanglesAreNeverSkippedAndColoursKeepTheirAlpha) {
+TEST_F(GuiDraw, FilledRectanglesAreNeverSkippedAndColoursKeepTheirAlpha) {
   fillRect(900, 900, 4, 4, demomath::Color3(0.5f, 0.5f, 0.5f), 0.3f);
   ASSERT_EQ(painter.shapes.size(), 1u);
   EXPECT_FLOAT_EQ(painter.shapes[0].vertices[0].color.a, 0.3f);
   EXPECT_FLOAT_EQ(painter.shapes[0].vertices[2].x, 904.0f);
 }
 
-TEST_F(Draw, ACircleOutlineIsAnOpenStripAndADiscIsClosed) {
+TEST_F(GuiDraw, ACircleOutlineIsAnOpenStripAndADiscIsClosed) {
   drawCircle(100, 50, 10, colors().ink);
   fillCircle(100, 50, 10, colors().ink);
   const auto strip = painter.shapesOf(GuiShape::LineStrip).at(0).vertices;
@@ -63,28 +63,28 @@ TEST_F(Draw, ACircleOutlineIsAnOpenStripAndADiscIsClosed) {
   EXPECT_NEAR(fan[32].y, fan[1].y, 1e-4);
 }
 
-TEST_F(Draw, ABlendedLineCarriesBothColours) {
+TEST_F(GuiDraw, ABlendedLineCarriesBothColours) {
   drawLine(1, 2, colors().ink, 3, 4, colors().widgetHover);
   const auto line = painter.shapesOf(GuiShape::Lines).at(0).vertices;
   EXPECT_EQ(line[0].color, colors().ink);
   EXPECT_EQ(line[1].color, colors().widgetHover);
 }
 
-TEST_F(Draw, RowsAreTheLineHeightPlusFourPixels) {
+TEST_F(GuiDraw, RowsAreTheLineHeightPlusFourPixels) {
   EXPECT_EQ(lineHeight(), 11);
   EXPECT_EQ(rowHeight(1), 15);
   EXPECT_EQ(rowHeight(3), 45);
   EXPECT_EQ(rowHeight(0), 0);
 }
 
-TEST_F(Draw, AColourChangedDuringAFrameIsBackAtTheNextFrame) {
+TEST_F(GuiDraw, AColourChangedDuringAFrameIsBackAtTheNextFrame) {
   colors().ink = demomath::Color4(1, 0, 0, 1);
   beginGUIDraw();
   EXPECT_EQ(colors().ink, demomath::Color4(0, 0, 0, 1));
   endGUIDraw();
 }
 
-TEST_F(Draw, WithoutAPainterNothingIsDrawnAndTextMeasuresZero) {
+TEST_F(GuiDraw, WithoutAPainterNothingIsDrawnAndTextMeasuresZero) {
   setPainter(nullptr);
   drawRect(1, 1, 5, 5, colors().ink);
   fillCircle(1, 1, 5, colors().ink);

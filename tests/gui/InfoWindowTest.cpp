@@ -12,7 +12,7 @@ namespace {
 
 using namespace demogui;
 
-class InfoWindows : public GuiTest {
+class GuiInfoWindows : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
@@ -26,7 +26,7 @@ class InfoWindows : public GuiTest {
   BareDemo demo;
 };
 
-TEST_F(InfoWindows, GeneralInfoShowsClockMarksAndTheViewNameLineByLine) {
+TEST_F(GuiInfoWindows, GeneralInfoShowsClockMarksAndTheViewNameLineByLine) {
   DemoSystem& system = DemoSystem::instance();
   system.timer().seek(12345);
   system.setJumpTime(4000);
@@ -54,7 +54,7 @@ TEST_F(InfoWindows, GeneralInfoShowsClockMarksAndTheViewNameLineByLine) {
   }
 }
 
-TEST_F(InfoWindows, RenderStatisticsShowTheCountersOfTheFrame) {
+TEST_F(GuiInfoWindows, RenderStatisticsShowTheCountersOfTheFrame) {
   RenderStats& stats = RenderStats::instance();
   stats.shadersBound = 7;
   stats.texturesBound = 12;
@@ -65,7 +65,7 @@ TEST_F(InfoWindows, RenderStatisticsShowTheCountersOfTheFrame) {
   EXPECT_FLOAT_EQ(painter.texts[4].y, 122.0f + 44.0f);
 }
 
-TEST_F(InfoWindows, HelpWindowDrawsItsFirstFrameAsPlacedAndThenFitsItsTenLines) {
+TEST_F(GuiInfoWindows, HelpWindowDrawsItsFirstFrameAsPlacedAndThenFitsItsTenLines) {
   HelpWindow& help = *GUIManager::instance().helpWindow;
   const std::vector<std::string> lines = {"F1 - reload script",
                                           "F2 - reinit everything",

@@ -7,9 +7,9 @@ namespace {
 
 using demogui::input;
 
-class Input : public GuiTest {};
+class GuiInput : public GuiTest {};
 
-TEST_F(Input, OfTwoKeysPressedInOneFrameTheLaterInPollingOrderWins) {
+TEST_F(GuiInput, OfTwoKeysPressedInOneFrameTheLaterInPollingOrderWins) {
   struct Case {
     int first, second, expected;
   } cases[] = {
@@ -30,7 +30,7 @@ TEST_F(Input, OfTwoKeysPressedInOneFrameTheLaterInPollingOrderWins) {
   }
 }
 
-TEST_F(Input, KeysOutsideThePolledSetAreNotTyped) {
+TEST_F(GuiInput, KeysOutsideThePolledSetAreNotTyped) {
   for (int code : {vk::Tab, vk::Shift, vk::Escape, vk::F1, vk::OemComma, static_cast<int>('a')}) {
     fake.pressed = {code};
     poll();
@@ -38,14 +38,14 @@ TEST_F(Input, KeysOutsideThePolledSetAreNotTyped) {
   }
 }
 
-TEST_F(Input, TheTypedKeyLastsOnePoll) {
+TEST_F(GuiInput, TheTypedKeyLastsOnePoll) {
   type('K');
   EXPECT_TRUE(input().keyTyped);
   poll();
   EXPECT_FALSE(input().keyTyped);
 }
 
-TEST_F(Input, OneWheelNotchMovesOneThenNothing) {
+TEST_F(GuiInput, OneWheelNotchMovesOneThenNothing) {
   poll();
   fake.wheelSum += 120.0f;
   poll();
@@ -57,7 +57,7 @@ TEST_F(Input, OneWheelNotchMovesOneThenNothing) {
   EXPECT_FLOAT_EQ(input().wheelMovement(), -2.0f);
 }
 
-TEST_F(Input, ButtonEdgesLastOnePollAndHeldStaysUntilRelease) {
+TEST_F(GuiInput, ButtonEdgesLastOnePollAndHeldStaysUntilRelease) {
   struct Step {
     bool left, right;
     bool leftPressed, leftReleased, rightPressed, rightReleased, leftDown;
@@ -82,7 +82,7 @@ TEST_F(Input, ButtonEdgesLastOnePollAndHeldStaysUntilRelease) {
   }
 }
 
-TEST_F(Input, MousePositionIsTruncatedAndItsDeltaIsSinceThePreviousPoll) {
+TEST_F(GuiInput, MousePositionIsTruncatedAndItsDeltaIsSinceThePreviousPoll) {
   fake.x = 10.9f;
   fake.y = 20.2f;
   poll();

@@ -41,7 +41,7 @@ class ProbeWindow : public GUIWindow {
   int windowPresses = 0;
 };
 
-class Manager : public GuiTest {
+class GuiManagerRouting : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
@@ -60,7 +60,7 @@ class Manager : public GuiTest {
   bool lastUpdate = false;
 };
 
-TEST_F(Manager, StartUpPlacesEveryWindowAndDialog) {
+TEST_F(GuiManagerRouting, StartUpPlacesEveryWindowAndDialog) {
   GUIManager& m = manager();
   struct Case {
     const char* name;
@@ -92,7 +92,7 @@ TEST_F(Manager, StartUpPlacesEveryWindowAndDialog) {
   EXPECT_NE(m.textInputDialog->findTextField("textfield_text"), nullptr);
 }
 
-TEST_F(Manager, CtrlWithADigitHeldSwitchesTheView) {
+TEST_F(GuiManagerRouting, CtrlWithADigitHeldSwitchesTheView) {
   GUIManager& m = manager();
   const std::vector<GUIWindow*> view1 = {m.timelineWindow.get(), m.generalInfoWindow.get(),
                                          m.renderStatisticsWindow.get(), m.helpWindow.get()};
@@ -125,7 +125,7 @@ TEST_F(Manager, CtrlWithADigitHeldSwitchesTheView) {
   EXPECT_EQ(m.shownWindows(), view3);
 }
 
-TEST_F(Manager, ADrawShowsOnlyTheWindowsOfTheCurrentViewThenTheMouseMarker) {
+TEST_F(GuiManagerRouting, ADrawShowsOnlyTheWindowsOfTheCurrentViewThenTheMouseMarker) {
   fake.held = {vk::Control, '2'};
   update();
   moveTo(400, 300);
@@ -146,7 +146,7 @@ TEST_F(Manager, ADrawShowsOnlyTheWindowsOfTheCurrentViewThenTheMouseMarker) {
   EXPECT_EQ(painter.frameHeight, kScreenHeight);
 }
 
-TEST_F(Manager, AClickReleasedOverADisabledButtonStillReachesTheWindow) {
+TEST_F(GuiManagerRouting, AClickReleasedOverADisabledButtonStillReachesTheWindow) {
   showProbe();
   const auto* disabled = probe.findButton("button_disabled");
   click(disabled->x + 2, disabled->y + 2, [&] { update(); });
@@ -160,7 +160,7 @@ TEST_F(Manager, AClickReleasedOverADisabledButtonStillReachesTheWindow) {
   EXPECT_EQ(probe.clicks.size(), 2u);
 }
 
-TEST_F(Manager, NothingReachesAWindowWhenTheMouseIsOutsideIt) {
+TEST_F(GuiManagerRouting, NothingReachesAWindowWhenTheMouseIsOutsideIt) {
   showProbe();
   moveTo(5, 590);
   type('Q');
@@ -173,7 +173,7 @@ TEST_F(Manager, NothingReachesAWindowWhenTheMouseIsOutsideIt) {
   EXPECT_FALSE(lastUpdate);
 }
 
-TEST_F(Manager, AFocusedTextFieldKeepsTheDeveloperKeysBlockedUntilReturn) {
+TEST_F(GuiManagerRouting, AFocusedTextFieldKeepsTheDeveloperKeysBlockedUntilReturn) {
   showProbe();
   DemoSystem& system = DemoSystem::instance();
   system.devMode = true;
@@ -217,7 +217,7 @@ TEST_F(Manager, AFocusedTextFieldKeepsTheDeveloperKeysBlockedUntilReturn) {
   EXPECT_FALSE(system.unmuted) << "after Return the developer keys act again";
 }
 
-TEST_F(Manager, WhileADialogIsOpenItTakesEveryInputAndNoWindowReacts) {
+TEST_F(GuiManagerRouting, WhileADialogIsOpenItTakesEveryInputAndNoWindowReacts) {
   showProbe();
   GUIManager& m = manager();
   m.openDialog(&probe, 1, "dialog_sure");
@@ -251,7 +251,7 @@ TEST_F(Manager, WhileADialogIsOpenItTakesEveryInputAndNoWindowReacts) {
   EXPECT_FALSE(lastUpdate);
 }
 
-TEST_F(Manager, TheOpenDialogIsDrawnOverTheWindows) {
+TEST_F(GuiManagerRouting, TheOpenDialogIsDrawnOverTheWindows) {
   GUIManager& m = manager();
   m.openDialog(&probe, 2, "dialog_info");
   m.draw();
@@ -264,14 +264,14 @@ TEST_F(Manager, TheOpenDialogIsDrawnOverTheWindows) {
   EXPECT_FLOAT_EQ(quads.back().vertices[0].x, static_cast<float>(m.infoDialog->findButton("button_ok")->x));
 }
 
-TEST_F(Manager, AnUnknownDialogTypeOpensNothing) {
+TEST_F(GuiManagerRouting, AnUnknownDialogTypeOpensNothing) {
   manager().openDialog(&probe, 7, "dialog_x");
   EXPECT_EQ(manager().activeDialog, nullptr);
   update();
   EXPECT_FALSE(lastUpdate);
 }
 
-TEST_F(Manager, BeforeStartUpTheManagerHasNothingToRoute) {
+TEST_F(GuiManagerRouting, BeforeStartUpTheManagerHasNothingToRoute) {
   manager().reset();
   type('Q');
   update();

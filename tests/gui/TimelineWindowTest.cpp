@@ -11,7 +11,7 @@ namespace {
 
 using namespace demogui;
 
-class Timeline : public GuiTest {
+class GuiTimeline : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
@@ -36,7 +36,7 @@ class Timeline : public GuiTest {
   TimelineWindow* window = nullptr;
 };
 
-TEST_F(Timeline, TimeToXIsAPixelPerTenthOfASecondTruncatedTowardsZero) {
+TEST_F(GuiTimeline, TimeToXIsAPixelPerTenthOfASecondTruncatedTowardsZero) {
   DemoSystem::instance().timer().seek(1000);
   struct Case {
     int t, x;
@@ -44,7 +44,7 @@ TEST_F(Timeline, TimeToXIsAPixelPerTenthOfASecondTruncatedTowardsZero) {
   for (const Case& c : cases) EXPECT_EQ(window->timeToX(c.t), c.x) << c.t;
 }
 
-TEST_F(Timeline, AnEffectIsDrawnOnlyWhileSomeOfItIsOnTheScreen) {
+TEST_F(GuiTimeline, AnEffectIsDrawnOnlyWhileSomeOfItIsOnTheScreen) {
   demo.addTimelineEntry("mordvale", 50000, 70000, 0);
   at(60000);
   ASSERT_EQ(boxesIn(TimelineWindow::kEffectBand), (std::vector<std::pair<float, float>>{{300.0f, 500.0f}}));
@@ -66,7 +66,7 @@ TEST_F(Timeline, AnEffectIsDrawnOnlyWhileSomeOfItIsOnTheScreen) {
   EXPECT_EQ(painter.findText("effect: mordvale"), nullptr);
 }
 
-TEST_F(Timeline, EffectsAreListedInStartOrder) {
+TEST_F(GuiTimeline, EffectsAreListedInStartOrder) {
   demo.addTimelineEntry("mordvale", 5000, 9000, 0);
   demo.addTimelineEntry("title", 0, 5000, 0);
   at(3000);
@@ -77,7 +77,7 @@ TEST_F(Timeline, EffectsAreListedInStartOrder) {
   EXPECT_EQ(effects, (std::vector<std::string>{"effect: title", "effect: mordvale"}));
 }
 
-TEST_F(Timeline, AnEventLongPastIsNotDrawn) {
+TEST_F(GuiTimeline, AnEventLongPastIsNotDrawn) {
   democore::SyncManager& sync = democore::SyncManager::instance();
   struct Case {
     const char* name;
@@ -112,7 +112,7 @@ TEST_F(Timeline, AnEventLongPastIsNotDrawn) {
   EXPECT_TRUE(found);
 }
 
-TEST_F(Timeline, JumpMarkerAtTheCurrentTimeCoversTheNowMarkerBelowItsLabel) {
+TEST_F(GuiTimeline, JumpMarkerAtTheCurrentTimeCoversTheNowMarkerBelowItsLabel) {
   DemoSystem::instance().setJumpTime(42000);
   at(42000);
   const auto lines = painter.shapesOf(GuiShape::Lines);
@@ -135,7 +135,7 @@ TEST_F(Timeline, JumpMarkerAtTheCurrentTimeCoversTheNowMarkerBelowItsLabel) {
   EXPECT_FLOAT_EQ(painter.findText("jump time")->y, 300.0f + 250 - 30);
 }
 
-TEST_F(Timeline, TheEndMarkerIsTheProductionsEndTime) {
+TEST_F(GuiTimeline, TheEndMarkerIsTheProductionsEndTime) {
   demo.setEndTime(30000);
   at(20000);
   const auto* label = painter.findText("demo end");
@@ -143,7 +143,7 @@ TEST_F(Timeline, TheEndMarkerIsTheProductionsEndTime) {
   EXPECT_FLOAT_EQ(label->x, 500.0f);
 }
 
-TEST_F(Timeline, ATriggerListBoxRunsFromItsFirstTriggerToTheEndOfItsLast) {
+TEST_F(GuiTimeline, ATriggerListBoxRunsFromItsFirstTriggerToTheEndOfItsLast) {
   democore::SyncManager& sync = democore::SyncManager::instance();
   democore::TriggerList future;
   future.name = "camtrigger";

@@ -20,7 +20,7 @@ class Panel : public GUIWindow {
   void createControls() override {}
 };
 
-class Widgets : public GuiTest {
+class GuiWidgets : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
@@ -31,7 +31,7 @@ class Widgets : public GuiTest {
 
 const std::vector<GUIItem> kSplineTypes = {{"Linear", 1}, {"Cosine", 2}, {"Cubic", 3}, {"Cardinal", 4}};
 
-TEST_F(Widgets, FactoriesSizeWidgetsFromTheirTextAndPlaceThemInTheWindow) {
+TEST_F(GuiWidgets, FactoriesSizeWidgetsFromTheirTextAndPlaceThemInTheWindow) {
   const float label = painter.textWidth("save spline");
   GUIButton* fitted = panel.addButton("button_save", 10, 20, "save spline", -1);
   EXPECT_EQ(fitted->width, static_cast<int>(label) + 10);
@@ -57,7 +57,7 @@ TEST_F(Widgets, FactoriesSizeWidgetsFromTheirTextAndPlaceThemInTheWindow) {
   EXPECT_EQ(panel.widgets.size(), 5u);
 }
 
-TEST_F(Widgets, FindWidgetMatchesExactNamesAndTheTypedFormsTheirKind) {
+TEST_F(GuiWidgets, FindWidgetMatchesExactNamesAndTheTypedFormsTheirKind) {
   GUIButton* button = panel.addButton("button_a", 0, 0, "a", -1);
   panel.addSlider("slider_a", 0, 20, 50, 0, 1, 0, "s");
   EXPECT_EQ(panel.findWidget("button_a"), button);
@@ -68,7 +68,7 @@ TEST_F(Widgets, FindWidgetMatchesExactNamesAndTheTypedFormsTheirKind) {
   EXPECT_EQ(panel.findTextField("slider_a"), nullptr);
 }
 
-TEST_F(Widgets, ListBoxSelectsTheFirstItemStartingWithTheTypedLetter) {
+TEST_F(GuiWidgets, ListBoxSelectsTheFirstItemStartingWithTheTypedLetter) {
   GUIListBox* list = panel.addListBox("listbox_types", 0, 0, 100, kSplineTypes, 3, "");
   struct Case {
     int key;
@@ -82,7 +82,7 @@ TEST_F(Widgets, ListBoxSelectsTheFirstItemStartingWithTheTypedLetter) {
   EXPECT_FALSE(list->hasFocus());
 }
 
-TEST_F(Widgets, SelectClampsToTheItemsForListsAndRadioButtons) {
+TEST_F(GuiWidgets, SelectClampsToTheItemsForListsAndRadioButtons) {
   const std::vector<GUIItem> three = {{"a", 10}, {"b", 11}, {"c", 12}};
   GUIItemList* lists[] = {panel.addListBox("listbox", 0, 0, 100, three, 0, ""),
                           panel.addRadioButton("radiobutton", 0, 100, 100, three, 0, "")};
@@ -106,7 +106,7 @@ TEST_F(Widgets, SelectClampsToTheItemsForListsAndRadioButtons) {
   EXPECT_EQ(empty->height, 0);
 }
 
-TEST_F(Widgets, ItemListsFitTheirWidestTextAndOneRowEach) {
+TEST_F(GuiWidgets, ItemListsFitTheirWidestTextAndOneRowEach) {
   GUIListBox* list = panel.addListBox("listbox", 0, 0, 300, kSplineTypes, 0, "spline type");
   const int widest = static_cast<int>(painter.textWidth("spline type"));  // wider than every item
   EXPECT_EQ(list->width, widest + 8);
@@ -119,7 +119,7 @@ TEST_F(Widgets, ItemListsFitTheirWidestTextAndOneRowEach) {
   EXPECT_EQ(radio->height, rowHeight(5));
 }
 
-TEST_F(Widgets, AClickSelectsTheRowUnderTheMouseBelowTheTitle) {
+TEST_F(GuiWidgets, AClickSelectsTheRowUnderTheMouseBelowTheTitle) {
   GUIRadioButton* radio = panel.addRadioButton("radiobutton", 10, 10, 100, kSplineTypes, 0, "edit mode");
   struct Case {
     int dy, selected;
@@ -131,7 +131,7 @@ TEST_F(Widgets, AClickSelectsTheRowUnderTheMouseBelowTheTitle) {
   }
 }
 
-TEST_F(Widgets, SliderClampsItsValueAndDrawsTheHandleAtThatPlace) {
+TEST_F(GuiWidgets, SliderClampsItsValueAndDrawsTheHandleAtThatPlace) {
   GUISlider* slider = panel.addSlider("slider", 0, 0, 140, 0.0f, 10.0f, 12.0f, "scale");
   EXPECT_FLOAT_EQ(slider->getValue(), 10.0f);
   EXPECT_FLOAT_EQ(slider->fraction, 1.0f);
@@ -157,7 +157,7 @@ TEST_F(Widgets, SliderClampsItsValueAndDrawsTheHandleAtThatPlace) {
   EXPECT_FLOAT_EQ(slider->getValue(), 0.0f);
 }
 
-TEST_F(Widgets, ASliderWithoutARangeKeepsANumberForItsHandle) {
+TEST_F(GuiWidgets, ASliderWithoutARangeKeepsANumberForItsHandle) {
   GUISlider* slider = panel.addSlider("slider", 0, 0, 1, 3.0f, 3.0f, 5.0f, "flat");
   EXPECT_FLOAT_EQ(slider->getValue(), 3.0f);
   EXPECT_FLOAT_EQ(slider->fraction, 0.0f);
@@ -166,7 +166,7 @@ TEST_F(Widgets, ASliderWithoutARangeKeepsANumberForItsHandle) {
   EXPECT_FLOAT_EQ(slider->getValue(), 3.0f);
 }
 
-TEST_F(Widgets, TextFieldEditing) {
+TEST_F(GuiWidgets, TextFieldEditing) {
   struct Case {
     const char* name;
     const char* text;
@@ -209,7 +209,7 @@ TEST_F(Widgets, TextFieldEditing) {
   }
 }
 
-TEST_F(Widgets, TextFieldLogsEveryKeyAndTheTextBeforeABackspace) {
+TEST_F(GuiWidgets, TextFieldLogsEveryKeyAndTheTextBeforeABackspace) {
   GUITextField* field = panel.addTextField("textfield", 0, 0, "ab");
   field->setEditable(true);
   field->cursor = 2;
@@ -226,7 +226,7 @@ TEST_F(Widgets, TextFieldLogsEveryKeyAndTheTextBeforeABackspace) {
   EXPECT_LT(first, second);
 }
 
-TEST_F(Widgets, ReturnEndsTheFocus) {
+TEST_F(GuiWidgets, ReturnEndsTheFocus) {
   GUITextField* field = panel.addTextField("textfield", 0, 0, "ab");
   field->setEditable(true);
   moveTo(field->x + 1, field->y + 1);
@@ -237,7 +237,7 @@ TEST_F(Widgets, ReturnEndsTheFocus) {
   EXPECT_EQ(field->getText(), "ab");
 }
 
-TEST_F(Widgets, ANonEditableFieldIgnoresKeysButStillWidensToItsText) {
+TEST_F(GuiWidgets, ANonEditableFieldIgnoresKeysButStillWidensToItsText) {
   GUITextField* field = panel.addTextField("textfield", 0, 0, 10, 15, "");
   field->setWrap(true);
   field->setText("wrapped words");
@@ -252,7 +252,7 @@ TEST_F(Widgets, ANonEditableFieldIgnoresKeysButStillWidensToItsText) {
   EXPECT_EQ(field->width, widened);
 }
 
-TEST_F(Widgets, SetTextWidensAnUnwrappedFieldAndKeepsTheCursorInsideTheText) {
+TEST_F(GuiWidgets, SetTextWidensAnUnwrappedFieldAndKeepsTheCursorInsideTheText) {
   GUITextField* field = panel.addTextField("textfield", 0, 0, "long text here");
   const int wide = field->width;
   field->cursor = 12;
@@ -263,7 +263,7 @@ TEST_F(Widgets, SetTextWidensAnUnwrappedFieldAndKeepsTheCursorInsideTheText) {
   EXPECT_EQ(field->width, static_cast<int>(painter.textWidth("a much longer text than before")) + 10);
 }
 
-TEST_F(Widgets, WrappedTextIsLaidOutGreedilyAndAWordWiderThanTheFieldGetsItsOwnLine) {
+TEST_F(GuiWidgets, WrappedTextIsLaidOutGreedilyAndAWordWiderThanTheFieldGetsItsOwnLine) {
   struct Case {
     const char* text;
     int width;
@@ -285,7 +285,7 @@ TEST_F(Widgets, WrappedTextIsLaidOutGreedilyAndAWordWiderThanTheFieldGetsItsOwnL
   }
 }
 
-TEST_F(Widgets, AClickPlacesTheCursorButNeverPastTheLastCharacter) {
+TEST_F(GuiWidgets, AClickPlacesTheCursorButNeverPastTheLastCharacter) {
   GUITextField* field = panel.addTextField("textfield", 0, 0, "abcd");  // 6 pixels a letter
   struct Case {
     int dx, cursor;
@@ -299,7 +299,7 @@ TEST_F(Widgets, AClickPlacesTheCursorButNeverPastTheLastCharacter) {
   }
 }
 
-TEST_F(Widgets, FocusAtEndOfAnEmptyFieldLeavesACursorThatCanType) {
+TEST_F(GuiWidgets, FocusAtEndOfAnEmptyFieldLeavesACursorThatCanType) {
   GUITextField* field = panel.addTextField("textfield", 0, 0, "");
   field->setEditable(true);
   field->focusAtEnd();
@@ -311,7 +311,7 @@ TEST_F(Widgets, FocusAtEndOfAnEmptyFieldLeavesACursorThatCanType) {
   EXPECT_EQ(field->cursor, 2);
 }
 
-TEST_F(Widgets, CheckboxTogglesOnPressButNotWhenDisabled) {
+TEST_F(GuiWidgets, CheckboxTogglesOnPressButNotWhenDisabled) {
   GUICheckbox* box = panel.addCheckbox("checkbox", 10, 10, "show points");
   click(box->x + 1, box->y + 1, [&] { panel.update(); });
   EXPECT_FALSE(box->isTicked());
@@ -321,7 +321,7 @@ TEST_F(Widgets, CheckboxTogglesOnPressButNotWhenDisabled) {
   EXPECT_TRUE(box->isTicked());
 }
 
-TEST_F(Widgets, ButtonsShowHoverAndDisabledColours) {
+TEST_F(GuiWidgets, ButtonsShowHoverAndDisabledColours) {
   GUIButton* button = panel.addButton("button", 10, 10, "go", 50);
   struct Case {
     bool enabled;
