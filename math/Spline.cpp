@@ -143,9 +143,21 @@ float Spline::interpolateFourPoint(int t) const {
 
 // ---- editing -------------------------------------------------------------
 
-void Spline::sortPoints() {
-  std::stable_sort(points_.begin(), points_.end(),
-                   [](const ControlPoint& a, const ControlPoint& b) { return a.time < b.time; });
+int Spline::sortPoints(int track) {
+  // Sort positions rather than points, so the caller can follow one point.
+  std::vector<int> order(points_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [this](int a, int b) { return points_[a].time < points_[b].time; });
+  std::vector<ControlPoint> sorted;
+  sorted.reserve(points_.size());
+  int tracked = -1;
+  for (size_t i = 0; i < order.size(); ++i) {
+    sorted.push_back(points_[order[i]]);
+    if (order[i] == track) tracked = static_cast<int>(i);
+  }
+  points_.swap(sorted);
+
   for (int i = 0; i + 1 < pointCount(); ++i) {
     ControlPoint& a = points_[i];
     ControlPoint& b = points_[i + 1];
@@ -154,6 +166,7 @@ void Spline::sortPoints() {
       b.partner = i;
     }
   }
+  return tracked;
 }
 
 int Spline::pairNeighbour(int i) const {
@@ -175,13 +188,13 @@ void Spline::addPoint(const ControlPoint& point) {
   sortPoints();
 }
 
-void Spline::setPointTime(int i, int time) {
-  if (!isValidIndex(i)) return;
+int Spline::setPointTime(int i, int time) {
+  if (!isValidIndex(i)) return -1;
   ControlPoint& p = points_[i];
   const int other = pairNeighbour(i);
   p.time = time;
   if (other >= 0) points_[other].time = time;
-  sortPoints();
+  return sortPoints(i);
 }
 
 void Spline::setPointValue(int i, float value) {

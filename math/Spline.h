@@ -66,8 +66,10 @@ class Spline {
   void addPoint(int time, float value);
   // Appends a copy of a whole point, as read from a file.
   void addPoint(const ControlPoint& point);
-  // Moves point i, and the other half of its pair when it is split.
-  void setPointTime(int i, int time);
+  // Moves point i, and the other half of its pair when it is split. The
+  // points are sorted again, so the moved point may change places: returns
+  // its new index (-1 for an invalid i).
+  int setPointTime(int i, int time);
   void setPointValue(int i, float value);
   // Removes point i; a split point goes together with the other half of its
   // pair (the neighbour on the side its partner index points to).
@@ -87,7 +89,8 @@ class Spline {
 
  private:
   // Stable sort by time, then re-links adjacent split points of equal time.
-  void sortPoints();
+  // Returns the new index of the point that was at `track` (-1 for none).
+  int sortPoints(int track = -1);
   // The other half of split point i on the side its partner index names,
   // when that neighbour really is one (split, same time); else -1.
   int pairNeighbour(int i) const;

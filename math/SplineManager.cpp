@@ -100,6 +100,16 @@ void SplineManager::addSpline(Spline* spline) {
   splines_[spline->name()] = spline;
 }
 
+void SplineManager::removeSpline(const Spline* spline) {
+  for (auto it = splines_.begin(); it != splines_.end();) {
+    if (it->second == spline) {
+      it = splines_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 Spline* SplineManager::getSpline(const std::string& name) const {
   const auto it = splines_.find(name);
   if (it == splines_.end()) {

@@ -41,6 +41,9 @@ class SplineManager {
   // Stores the spline under its current name, replacing any spline stored
   // under that name. The spline must outlive its registration.
   void addSpline(Spline* spline);
+  // Forgets every name under which this spline is stored (its owner is
+  // going away).
+  void removeSpline(const Spline* spline);
   // The spline stored under `name`; otherwise logs "cannot find spline
   // <name>" and returns null.
   Spline* getSpline(const std::string& name) const;

@@ -185,6 +185,16 @@ TEST_F(SplineFileTest, RegistryByName) {
   EXPECT_EQ(manager.getSpline("fade"), &b);
   EXPECT_TRUE(log.messages().empty());
 
+  // A spline that goes away takes all its registrations with it.
+  a.setName("other");
+  manager.addSpline(&a);
+  manager.removeSpline(&b);
+  manager.removeSpline(&a);
+  log.clear();
+  EXPECT_EQ(manager.getSpline("fade"), nullptr);
+  EXPECT_EQ(manager.getSpline("other"), nullptr);
+  log.clear();
+
   EXPECT_EQ(manager.getSpline("Fade"), nullptr) << "names are case-sensitive";
   EXPECT_EQ(manager.valueOf("missing"), 0.0f);
   const std::vector<std::string> expected = {"cannot find spline Fade", "cannot find spline missing"};

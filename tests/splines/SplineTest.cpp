@@ -268,11 +268,28 @@ TEST(SplineEdit, SetPointTimeMovesPairAndResorts) {
   EXPECT_EQ(s.point(2).partner, 3);
   EXPECT_EQ(s.point(3).partner, 2);
 
-  s.setPointTime(9, 50);
+  EXPECT_EQ(s.setPointTime(9, 50), -1);
   s.setPointValue(-1, 0.3f);
   EXPECT_EQ(timesAndValues(s), expected) << "invalid indices change nothing";
   s.setPointValue(1, 0.25f);
   EXPECT_EQ(s.point(1).value, 0.25f);
+}
+
+TEST(SplineEdit, SetPointTimeTellsWhereTheMovedPointWent) {
+  struct Case {
+    int index;
+    int time;
+    int newIndex;
+  } cases[] = {{0, 250, 1}, {0, 350, 2}, {2, 50, 0}, {1, 150, 1},
+               // Equal times keep the earlier index first.
+               {0, 200, 0}, {0, 300, 1}, {2, 200, 2}};
+  for (const Case& c : cases) {
+    Spline s = makeSpline(Spline::Linear, {{100, 0.1f}, {200, 0.2f}, {300, 0.3f}});
+    const float value = s.point(c.index).value;
+    const int at = s.setPointTime(c.index, c.time);
+    EXPECT_EQ(at, c.newIndex) << c.index << " to " << c.time;
+    EXPECT_EQ(s.point(at), ControlPoint(c.time, value)) << c.index << " to " << c.time;
+  }
 }
 
 TEST(SplineEdit, ShiftTimeNeverMovesTheStartBeforeZero) {
