@@ -1,0 +1,168 @@
+#pragma once
+// The spline editor without GL: a painter that records what the window
+// draws (text 6 pixels a character, line height 11, so a row is 15 pixels),
+// an input source the test moves by hand, and a fixture that starts the GUI
+// on an 800 x 600 screen in view 2, in a scratch working folder.
+//
+// The editor window lies at (0, 100) with size 800 x 550. Its free area for
+// mouse work (no widget there): x 140..640 and y 380..600, and the strip
+// x 10..640, y 535..600 below the buttons.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SplineTestSupport.h"
+#include "core/Demo.h"
+#include "gui/logic/GUIDialogs.h"
+#include "gui/logic/GUIDraw.h"
+#include "gui/logic/GUIInput.h"
+#include "gui/logic/GUIManager.h"
+#include "gui/logic/GUIWidgets.h"
+#include "gui/logic/GuiPainter.h"
+#include "gui/logic/SplineEditorWindow.h"
+#include "math/Spline.h"
+#include "math/SplineManager.h"
+#include "shell/DemoSystem.h"
+
+class SplinePainter : public demogui::GuiPainter {
+ public:
+  struct Shape {
+    demogui::GuiShape kind;
+    std::vector<demogui::GuiVertex> vertices;
+  };
+  struct Text {
+    float x, y;
+    std::string text;
+    int flags;
+  };
+  void beginFrame(int, int) override {}
+  void endFrame() override {}
+  void drawShape(demogui::GuiShape kind, const std::vector<demogui::GuiVertex>& v) override {
+    shapes.push_back({kind, v});
+  }
+  void setLineWidth(float) override {}
+  void setScaledLineWidth(float) override {}
+  void drawText(float x, float y, const std::string& text, const demomath::Color4&, int flags) override {
+    texts.push_back({x, y, text, flags});
+  }
+  float textWidth(const std::string& text) override { return 6.0f * static_cast<float>(text.size()); }
+  float lineHeight() override { return 11.0f; }
+
+  const Text* findText(const std::string& text) const {
+    for (const Text& t : texts)
+      if (t.text == text) return &t;
+    return nullptr;
+  }
+  void clear() {
+    shapes.clear();
+    texts.clear();
+  }
+  std::vector<Shape> shapes;
+  std::vector<Text> texts;
+};
+
+class SplineInput : public demogui::InputSource {
+ public:
+  float mouseX() override { return x; }
+  float mouseY() override { return y; }
+  float wheel() override { return wheelSum; }
+  bool leftButton() override { return left; }
+  bool rightButton() override { return right; }
+  int windowHeight() override { return 600; }
+  bool keyPressed(int vk) override { return pressed.count(vk) > 0; }
+  bool keyHeld(int vk) override { return held.count(vk) > 0; }
+
+  float x = 0.0f;
+  float y = 0.0f;
+  float wheelSum = 0.0f;
+  bool left = false;
+  bool right = false;
+  std::set<int> pressed;
+  std::set<int> held;
+};
+
+class EditorDemo : public democore::Demo {
+ public:
+  EditorDemo() : Demo(1, NoStartup{}) {}
+};
+
+class SplineEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DemoSystem::instance().reset();
+    demomath::SplineManager::instance().reset();
+    demogui::setPainter(&painter);
+    demogui::setInputSource(&fake);
+    demogui::input() = demogui::InputState();
+    demogui::input().windowHeight = 600;
+    demogui::GUIManager::instance().start(&demo, 800, 600);
+    demogui::GUIManager::instance().currentView = 2;
+    editor = demogui::GUIManager::instance().splineEditorWindow.get();
+    spline = editor->spline;
+    frame();
+    log.clear();
+  }
+  void TearDown() override {
+    demogui::GUIManager::instance().reset();
+    demogui::setInputSource(nullptr);
+    demogui::setPainter(nullptr);
+    demogui::input() = demogui::InputState();
+    demomath::SplineManager::instance().reset();
+    DemoSystem::instance().reset();
+  }
+
+  // One GUI frame: input poll, then the manager's update; keys pressed for
+  // the frame are released after it.
+  void frame() {
+    demogui::pollInputFrom(fake);
+    demogui::GUIManager::instance().update();
+    fake.pressed.clear();
+  }
+  void moveTo(int x, int y) {
+    fake.x = static_cast<float>(x);
+    fake.y = static_cast<float>(y);
+    frame();
+  }
+  void click(int x, int y) {
+    moveTo(x, y);
+    fake.left = true;
+    frame();
+    fake.left = false;
+    frame();
+  }
+  void type(int key) {
+    fake.pressed.insert(key);
+    frame();
+  }
+  // Left button down at (x0, y), moved by dx in one frame, released.
+  void leftDrag(int x0, int y, int dx) {
+    moveTo(x0, y);
+    fake.left = true;
+    frame();
+    moveTo(x0 + dx, y);
+    fake.left = false;
+    frame();
+  }
+  void setEditMode(int mode) {
+    editor->findRadioButton("radiobutton_editmode")->select(mode - 1);
+    frame();
+  }
+  // The middle of a control, in screen pixels.
+  void clickControl(const std::string& name) {
+    const demogui::GUIWidget* w = editor->findWidget(name);
+    ASSERT_NE(w, nullptr) << name;
+    click(w->x + w->width / 2, w->y + w->height / 2);
+  }
+  std::string actionText() const { return editor->findTextField("actioninfotextfield")->getText(); }
+
+  SplineScratch scratch;
+  SplineLog log;
+  SplinePainter painter;
+  SplineInput fake;
+  EditorDemo demo;
+  demogui::SplineEditorWindow* editor = nullptr;
+  demomath::Spline* spline = nullptr;
+};
