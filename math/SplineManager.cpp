@@ -91,8 +91,10 @@ bool replaceFile(const fs::path& target, const std::string& text) {
 }  // namespace
 
 SplineManager& SplineManager::instance() {
-  static SplineManager manager;
-  return manager;
+  // Never destroyed: windows that own splines unregister them from their
+  // destructors, which may run during static destruction.
+  static SplineManager* manager = new SplineManager();
+  return *manager;
 }
 
 void SplineManager::addSpline(Spline* spline) {

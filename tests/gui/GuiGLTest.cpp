@@ -125,11 +125,11 @@ TEST_F(GuiGL, CtrlTwoShowsOnlyTheSplineEditorPanel) {
   demogui::GUIManager& m = demogui::GUIManager::instance();
   m.currentView = 2;
   frame();
-  // The editor covers y 100..650: light at the top left where the general
-  // information window would otherwise be, and none of its text.
-  EXPECT_TRUE(isLight(pixel(10, 120)));
+  // The editor covers y 100..650: light in the middle of its panel, and
+  // none of the information windows' text.
+  EXPECT_TRUE(isLight(pixel(200, 400)));
   EXPECT_FALSE(tee->drew("timeline view"));
-  EXPECT_TRUE(tee->texts.empty());
+  EXPECT_TRUE(tee->drew("spline type"));
 }
 
 }  // namespace

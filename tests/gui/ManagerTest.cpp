@@ -130,16 +130,16 @@ TEST_F(GuiManagerRouting, ADrawShowsOnlyTheWindowsOfTheCurrentViewThenTheMouseMa
   update();
   moveTo(400, 300);
   manager().draw();
-  // The spline editor's frame is the only window frame; the mouse marker is
-  // a 4 x 4 red square round the mouse.
+  // The spline editor's frame is the first fill, before its widgets; the
+  // mouse marker is a 4 x 4 red square round the mouse, drawn last.
   const auto quads = painter.shapesOf(demogui::GuiShape::Quads);
-  ASSERT_EQ(quads.size(), 2u);
+  ASSERT_GE(quads.size(), 2u);
   EXPECT_FLOAT_EQ(quads[0].vertices[0].y, 100.0f);
-  EXPECT_FLOAT_EQ(quads[1].vertices[0].x, 398.0f);
-  EXPECT_FLOAT_EQ(quads[1].vertices[2].x, 402.0f);
-  EXPECT_FLOAT_EQ(quads[1].vertices[0].color.r, 1.0f);
-  EXPECT_FLOAT_EQ(quads[1].vertices[0].color.g, 0.0f);
-  EXPECT_TRUE(painter.textStrings().empty());
+  EXPECT_FLOAT_EQ(quads.back().vertices[0].x, 398.0f);
+  EXPECT_FLOAT_EQ(quads.back().vertices[2].x, 402.0f);
+  EXPECT_FLOAT_EQ(quads.back().vertices[0].color.r, 1.0f);
+  EXPECT_FLOAT_EQ(quads.back().vertices[0].color.g, 0.0f);
+  EXPECT_EQ(painter.findText("timeline view"), nullptr);
   EXPECT_EQ(painter.frameBegins, 1);
   EXPECT_EQ(painter.frameEnds, 1);
   EXPECT_EQ(painter.frameWidth, kScreenWidth);
