@@ -1,0 +1,110 @@
+#pragma once
+// PoetryDisk: the engine's second production (type 3), an interactive
+// collection of poems. After an intro screen the reader sees a numbered list
+// of the poems, opens one with a digit key, scrolls through it, goes back
+// with Escape, and changes the background music with the letter keys.
+//
+// Screens: 1 intro, 2 poem list, 3 poem view, 4 credits. Every screen fades
+// in over 500 ms from its start; a change of screen fades the old one out
+// over 500 ms, and the new one starts with its screen time at 0. The intro
+// moves on by itself after 3 s.
+//
+// Time comes from the system millisecond clock, not the demo clock: the
+// demo's music never starts here. The poem views tick at a fixed 10 ms.
+//
+// The script's songinfo and poem blocks arrive through PoemReceiver.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DemoContext.h"
+#include "poemdisk/logic/Jukebox.h"
+#include "poemdisk/logic/PoemView.h"
+#include "script/PoemRecords.h"
+
+class StartupSettings;
+
+namespace poemdisk {
+
+// A poem of the disk: the record as the script read it, and its view.
+struct PoemPage {
+  explicit PoemPage(const Poem& record) : poem(record), view(&poem) {}
+  PoemPage(const PoemPage&) = delete;
+  PoemPage& operator=(const PoemPage&) = delete;
+
+  Poem poem;
+  PoemView view;
+};
+
+class PoetryDisk : public democore::DemoContext, public PoemReceiver {
+ public:
+  enum Screen { kIntro = 1, kList = 2, kPoem = 3, kCredits = 4 };
+  static constexpr int kFadeMs = 500;
+  static constexpr int kIntroMs = 3000;
+  static constexpr int kTickMs = 10;
+
+  // Reads the script, asks for the display settings, opens the window and
+  // starts the jukebox on the first song.
+  PoetryDisk(int type, const std::string& scriptPath);
+  ~PoetryDisk() override;
+
+  void handleKeys() override;
+  bool isInitialised() override { return initialised_; }
+  bool isRunning() override { return running_; }
+  void initScenes() override {}
+  void start() override {}
+  void stop() override {}
+  void update() override;
+  void draw() override;
+
+  void addPoem(const Poem& poem) override;
+  void addSongInfo(const SongInfo& song) override;
+  void switchToPoem(int index);
+  void requestScreen(int screen);
+
+  int screen() const { return screen_; }
+  int targetScreen() const { return targetScreen_; }
+  int screenTime() const { return screenTime_; }
+  int transitionTime() const { return transitionTime_; }
+  float fadeIn() const { return fadeIn_; }
+  float fadeOut() const { return fadeOut_; }
+  const std::vector<std::unique_ptr<PoemPage>>& poems() const { return poems_; }
+  PoemPage* currentPoem() const { return currentPoem_; }
+  int currentIndex() const { return currentIndex_; }
+  Jukebox& jukebox() { return *jukebox_; }
+  StartupSettings* settings() { return settings_.get(); }
+
+ protected:
+  // For tests: reads the script and starts the jukebox given, but asks for
+  // no settings and opens no window.
+  PoetryDisk(int type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox);
+
+ private:
+  void readScript();
+  void reload();
+  void startJukebox();
+  void drawIntro();
+  void drawList();
+  void drawCredits();
+
+  std::unique_ptr<StartupSettings> settings_;
+  std::unique_ptr<Jukebox> jukebox_;
+  std::string scriptPath_;
+  bool initialised_ = false;
+  bool firstUpdate_ = true;
+  bool running_ = true;
+  unsigned lastTime_ = 0;
+  int screenTime_ = 0;
+  int transitionTime_ = 0;
+  int screen_ = kIntro;
+  int targetScreen_ = kIntro;
+  float fadeOut_ = 1.0f;
+  float fadeIn_ = 0.0f;
+  std::vector<std::unique_ptr<PoemPage>> poems_;
+  PoemPage* currentPoem_ = nullptr;
+  int currentIndex_ = -1;  // no poem asked for yet
+  int tickAccumulator_ = 0;
+};
+
+}  // namespace poemdisk
