@@ -13,6 +13,7 @@
 #include "gui/GUIManager.h"
 #include "math/Random.h"
 #include "platform/Platform.h"
+#include "poemdisk/PoetryDisk.h"
 #include "scenes/Mordvale.h"
 #include "scenes/Title.h"
 #include "shell/DebugOverlay.h"
@@ -32,17 +33,21 @@ std::string developerTitle(const DemoSystem& system) {
   return text.str();
 }
 
-// Loads the graphics resources, fonts and scenes, then starts the production.
-void startUp(democore::Demo& demo) {
-  TextureManager::instance().startFBOManager();
-  TextureManager::instance().loadImages();
-  MeshManager::instance().loadMeshes();
+void registerFonts() {
   FontManager& fonts = FontManager::instance();
   fonts.clearFonts();
   fonts.addFont("debugfont", "data/fonts/testi.fnt", "testi_0.png");
   fonts.addFont("guifont", "data/fonts/testi.fnt", "testi_0.png");
   fonts.addFont("tailue", "data/fonts/tailue.fnt", "tailue.png");
   fonts.addFont("din", "data/fonts/din.fnt", "din.png");
+}
+
+// Loads the graphics resources, fonts and scenes, then starts the production.
+void startUp(democore::Demo& demo) {
+  TextureManager::instance().startFBOManager();
+  TextureManager::instance().loadImages();
+  MeshManager::instance().loadMeshes();
+  registerFonts();
   demomath::seedRandom(platform::timeMs());
   demogui::startGUI(&demo);
   demo.addScene("title", new Title());
@@ -55,6 +60,19 @@ void startUp(democore::Demo& demo) {
   if (startMs > 0) DemoSystem::instance().seekRelative(startMs);
 }
 
+// The poem disk draws only text: the pictures (for the font pages), the
+// fonts and the GUI; it has no scenes, meshes or shaders.
+void startUpPoemDisk(poemdisk::PoetryDisk& disk) {
+  TextureManager::instance().startFBOManager();
+  TextureManager::instance().loadImages();
+  registerFonts();
+  demomath::seedRandom(platform::timeMs());
+  demogui::startGUI(&disk);
+  TextureManager::instance().uploadTextures();
+  disk.initScenes();
+  disk.start();
+}
+
 }  // namespace
 
 int runProduction() {
@@ -62,12 +80,25 @@ int runProduction() {
   platform::setUnattended(commandLine().noDialog || !platform::videoAvailable());
   system.init();
 
-  democore::Demo* demo = new democore::Demo(1, "data/script.txt");
-  democore::DemoContext* production = demo;
+  democore::Demo* demo = nullptr;
+  poemdisk::PoetryDisk* disk = nullptr;
+  democore::DemoContext* production = nullptr;
+  if (commandLine().poemdisk) {
+    disk = new poemdisk::PoetryDisk(3, commandLine().poemdiskScript);
+    production = disk;
+  } else {
+    demo = new democore::Demo(1, "data/script.txt");
+    production = demo;
+  }
+  StartupSettings* settings = demo ? demo->settings() : disk->settings();
   int exitCode = 0;
 
   if (production->isInitialised()) {
-    startUp(*demo);
+    if (demo) {
+      startUp(*demo);
+    } else {
+      startUpPoemDisk(*disk);
+    }
 
     // The frame loop: one pass per frame, in this order.
     const long frameLimit = commandLine().frames;
@@ -104,7 +135,7 @@ int runProduction() {
     production->stop();
     TextureManager::instance().dumpUnusedImages();
     ShaderManager::instance().dumpUnusedShaders();
-  } else if (!system.window().isOpen() && demo->settings() && demo->settings()->ok) {
+  } else if (!system.window().isOpen() && settings && settings->ok) {
     // The user confirmed the dialog but no window could be opened: the demo
     // could show nothing, which is a failure, not a normal end.
     exitCode = 1;

@@ -40,7 +40,9 @@ std::string usageText() {
          "  --mute               as if the dialog's \"Sound\" box were unchecked\n"
          "  --alternative        as if the dialog's \"Alternative\" box were checked\n"
          "  --frames N           end the run after N frames\n"
-         "  --start MS           start the demo clock and the music at MS\n";
+         "  --start MS           start the demo clock and the music at MS\n"
+         "  --poemdisk [SCRIPT]  play the poem disk production instead of the demo\n"
+         "                       (SCRIPT defaults to data/poemdisk.txt)\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -98,6 +100,11 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         return false;
       }
       out.startMs = static_cast<int>(n);
+    } else if (a == "--poemdisk") {
+      out.poemdisk = true;
+      out.poemdiskScript = "data/poemdisk.txt";
+      // The script is optional: a following word that is no option names it.
+      if (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0) out.poemdiskScript = args[++i];
     } else {
       error = "unknown option: " + a;
       return false;

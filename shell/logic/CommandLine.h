@@ -22,7 +22,7 @@ struct CommandLine {
   int fps = 60;
   int endMs = -1;
   bool poemdisk = false;
-  std::string poemdiskScript;
+  std::string poemdiskScript = "data/poemdisk.txt";
 };
 
 // Parses argv. On a bad option returns false with a one-line reason in error.
