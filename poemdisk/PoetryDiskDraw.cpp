@@ -11,9 +11,11 @@ namespace poemdisk {
 
 namespace {
 
+// At twice the font's size the two lines stand only 40 pixels apart: the
+// first line has no descenders, so they do not touch.
 const char* const kIntroLines[] = {
-    "the lumenhaven crew presents",
-    "night verses: a small book of old poems",
+    "the lumenhaven crew",
+    "night verses",
 };
 
 const char* const kCreditLines[] = {
