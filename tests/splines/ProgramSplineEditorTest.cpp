@@ -257,36 +257,55 @@ TEST(ProgramSplineEditor, CtrlTwoShowsTheEditorOverTheRunningDemo) {
       EXPECT_TRUE(shown) << "the spline editor did not appear; see " << saved;
 
       // "reload spline" reads the file; "edit points" and a click on the
-      // point at (4600 ms, 0.6) select it.
+      // point at (4600 ms, 0.6) select it. The program takes one window
+      // event a frame and may run slowly here, so every step waits until
+      // the screen shows that it was taken.
+      const auto clickAt = [&](int x, int y) {
+        screen.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+        sleepMs(400);
+        screen.xdotool("mousedown 1");
+        sleepMs(400);
+        screen.xdotool("mouseup 1");
+        sleepMs(400);
+      };
+      const auto waitFor = [&](auto shows) {
+        for (int i = 0; i < 120; ++i) {
+          if (shot.take(screen) && shows()) return true;
+          sleepMs(250);
+        }
+        return false;
+      };
       const int y0 = 100 + 5 * R + 10;
-      screen.xdotool("mousemove 60 " + std::to_string(y0 + 21 * R + R / 2) + " click 1");
-      sleepMs(300);
-      screen.xdotool("mousemove 40 " + std::to_string(100 + 10 + R + R + R / 2) + " click 1");
-      sleepMs(300);
+      clickAt(60, y0 + 21 * R + R / 2);
+      // The red curve runs from 1400 to 5400 ms (x 175..675).
+      const bool curveShown = waitFor([&] { return shot.redPixels(175, 280, 500, 250) > 300; });
+      saved = shot.save("spline-editor-points.ppm");
+      EXPECT_TRUE(curveShown) << saved;
+      EXPECT_EQ(shot.redPixels(20, 560, 120, 30), 0) << saved;
+
+      // The selected point's ruler crosses the screen at its height (the
+      // click moves the point to the mouse), also far right of the curve.
       const int px = 4600 / 8;
       const int py = 100 + static_cast<int>(550 * 0.6f);
-      screen.xdotool("mousemove " + std::to_string(px + 3) + " " + std::to_string(py + 2) + " click 1");
-      screen.xdotool("mousemove 700 560");
-      sleepMs(1000);
-      ASSERT_TRUE(shot.take(screen));
-      saved = shot.save("spline-editor-points.ppm");
-
-      // The red curve runs from 1400 to 5400 ms (x 175..675).
-      EXPECT_GT(shot.redPixels(175, 280, 500, 250), 300) << saved;
-      EXPECT_EQ(shot.redPixels(20, 560, 120, 30), 0) << saved;
-      // The selected point's ruler crosses the screen at its height (the
-      // click moved the point to the mouse), also far right of the curve.
-      int dark = 0;
-      for (int x = 700; x < 790; ++x) {
-        for (int y = py - 1; y <= py + 4; ++y) {
-          const Rgb p = shot.at(x, y);
-          if (p[0] < 80 && p[1] < 80 && p[2] < 80) {
-            ++dark;
-            break;
+      const auto rulerShown = [&] {
+        int dark = 0;
+        for (int x = 700; x < 790; ++x) {
+          for (int y = py - 1; y <= py + 4; ++y) {
+            const Rgb p = shot.at(x, y);
+            if (p[0] < 80 && p[1] < 80 && p[2] < 80) {
+              ++dark;
+              break;
+            }
           }
         }
-      }
-      EXPECT_GT(dark, 80) << saved;
+        return dark > 80;
+      };
+      clickAt(40, 100 + 10 + R + R + R / 2);
+      clickAt(px + 3, py + 2);
+      screen.xdotool("mousemove 700 560");
+      const bool selected = waitFor(rulerShown);
+      saved = shot.save("spline-editor-points.ppm");
+      EXPECT_TRUE(selected) << saved;
 
       screen.xdotool("keydown Escape");
       for (int i = 0; i < 120; ++i) {
