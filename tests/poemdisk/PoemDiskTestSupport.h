@@ -1,0 +1,79 @@
+#pragma once
+// Helpers of the poem disk tests: a captured log, a fake millisecond clock,
+// a temporary working folder the tests chdir into, key presses through the
+// window's message handling, and a song output that records what the
+// jukebox asks of it.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/SongOutput.h"
+
+class CapturedLog {
+ public:
+  CapturedLog();
+  ~CapturedLog();
+  std::string text() const { return stream_.str(); }
+  bool contains(const std::string& piece) const { return text().find(piece) != std::string::npos; }
+  void clear() { stream_.str(""); }
+
+ private:
+  std::ostringstream stream_;
+};
+
+class FakeClock {
+ public:
+  FakeClock();
+  ~FakeClock();
+  uint32_t now = 50000;
+};
+
+// A fresh folder that is the working directory while the object lives.
+class WorkFolder {
+ public:
+  WorkFolder();
+  ~WorkFolder();
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& relative, const std::string& content) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// Key messages as the window receives them; an edge lasts until the next
+// message of any kind, so release() also ends the pressed edge.
+void pressKey(int vk);
+void releaseKey(int vk);
+void clearKeys();
+
+// Every call the jukebox makes, in order: "open", "load <size>", "play",
+// "stop", "release". The next results can be made to fail.
+struct SongOutputRecord {
+  std::vector<std::string> calls;
+  std::vector<std::string> loadedBytes;  // what each load was given
+  audio::BackendResult openResult;
+  audio::BackendResult loadResult;
+  audio::BackendResult playResult;
+  int length = 61000;
+};
+
+class RecordingSongOutput : public audio::SongOutput {
+ public:
+  explicit RecordingSongOutput(std::shared_ptr<SongOutputRecord> record) : record_(std::move(record)) {}
+  audio::BackendResult open() override;
+  audio::BackendResult load(const void* data, size_t size) override;
+  int lengthMs() const override { return loaded_ ? record_->length : 0; }
+  audio::BackendResult play(float gain) override;
+  void stop() override { record_->calls.push_back("stop"); }
+  void release() override;
+  void service() override {}
+
+ private:
+  std::shared_ptr<SongOutputRecord> record_;
+  bool loaded_ = false;
+};
