@@ -16,6 +16,7 @@
 #include "poemdisk/PoetryDisk.h"
 #include "scenes/Mordvale.h"
 #include "scenes/Title.h"
+#include "shell/Capture.h"
 #include "shell/DebugOverlay.h"
 #include "shell/DemoSystem.h"
 #include "shell/logic/CommandLine.h"
@@ -26,6 +27,9 @@ namespace {
 
 const char* const kWindowTitle = "the lumenhaven";
 const float kClearColor[3] = {0.0f, 0.0f, 0.0f};
+// A capture seeds the random generator with a fixed value, so two captures
+// of the same range give the same pictures.
+const uint32_t kCaptureSeed = 1;
 
 std::string developerTitle(const DemoSystem& system) {
   std::ostringstream text;
@@ -48,7 +52,7 @@ void startUp(democore::Demo& demo) {
   TextureManager::instance().loadImages();
   MeshManager::instance().loadMeshes();
   registerFonts();
-  demomath::seedRandom(platform::timeMs());
+  demomath::seedRandom(commandLine().capturePath.empty() ? platform::timeMs() : kCaptureSeed);
   demogui::startGUI(&demo);
   demo.addScene("title", new Title());
   demo.addScene("mordvale", new Mordvale());
@@ -78,6 +82,14 @@ void startUpPoemDisk(poemdisk::PoetryDisk& disk) {
 int runProduction() {
   DemoSystem& system = DemoSystem::instance();
   platform::setUnattended(commandLine().noDialog || !platform::videoAvailable());
+
+  // A capture that could not write its output ends before anything loads.
+  std::unique_ptr<Capture> capture;
+  if (!commandLine().capturePath.empty()) {
+    capture = std::make_unique<Capture>(commandLine());
+    std::string reason;
+    if (!capture->preflight(reason)) return Capture::refuse(reason);
+  }
   system.init();
 
   democore::Demo* demo = nullptr;
@@ -100,16 +112,28 @@ int runProduction() {
       startUpPoemDisk(*disk);
     }
 
-    // The frame loop: one pass per frame, in this order.
+    // A capture drives the clock itself: frame k at start + k * 1000 / fps.
+    // One that cannot open its output draws no frame.
+    bool running = true;
+    std::string captureError;
+    if (capture && !capture->begin(*demo, captureError)) {
+      exitCode = Capture::refuse(captureError);
+      running = false;
+    }
+
+    // The frame loop: one pass per frame, in this order, at least once.
     const long frameLimit = commandLine().frames;
     long frames = 0;
-    bool running = true;
     platform::Message message;
-    do {
-      system.updateClock();                                      // 1. clock follows the music
+    while (running) {
+      if (capture) {
+        capture->setFrameClock();                                // 1. clock of the capture
+      } else {
+        system.updateClock();                                    // 1. clock follows the music
+      }
       democore::SyncManager::instance().updateBeats();           // 2. beats
       system.setWindowTitle(system.devMode ? developerTitle(system) : kWindowTitle);  // 3. title
-      running = production->isRunning();                         // 4. end test
+      running = capture ? capture->keepRunning() : production->isRunning();  // 4. end test
       if (platform::peekMessage(message)) {                      // 5. one window message
         if (message.type == platform::MessageType::Quit) {
           running = false;
@@ -119,18 +143,21 @@ int runProduction() {
         }
       }
       DebugOverlay::instance().clear();                          // 6. debug text emptied
-      system.handleKeys(production);                             // 7. developer keys
+      if (!capture) system.handleKeys(production);               // 7. developer keys
       production->update();                                     // 8. fixed ticks
       RenderStats::instance().reset();                           // 9. counters
       demogui::pollInput();                                      // 10. GUI input
       glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);  // 11. clear
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       production->draw();                                        // 12. scenes
+      if (capture) capture->grabFrame();                         //     the picture, without GUI or debug text
       if (system.guiShown) demogui::GUIManager::instance().draw();  // 13. GUI
       DebugOverlay::instance().draw();                           // 14. debug text
       system.swapBuffers();                                      // 15. show it
       if (frameLimit > 0 && ++frames >= frameLimit) running = false;
-    } while (running);                                           // 16. again
+    }                                                            // 16. again while running
+    if (capture && !captureError.empty()) capture.reset();
+    if (capture) exitCode = capture->end();
 
     production->stop();
     TextureManager::instance().dumpUnusedImages();

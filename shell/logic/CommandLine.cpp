@@ -28,6 +28,37 @@ bool parseMode(const std::string& text, int& width, int& height) {
   return true;
 }
 
+// A capture renders unattended into a window of a known size, so it takes
+// the dialog's preselection and a window of --mode (1920x1080 by default).
+bool applyCaptureRules(CommandLine& out, bool fpsGiven, std::string& error) {
+  if (out.capturePath.empty()) {
+    if (fpsGiven || out.endMs >= 0) {
+      error = std::string(fpsGiven ? "--fps" : "--end") + " goes with --capture";
+      return false;
+    }
+    return true;
+  }
+  if (out.poemdisk) {
+    error = "--capture renders the demo, not the poem disk";
+    return false;
+  }
+  if (out.windowed == 0) {
+    error = "--capture renders into a window; leave out --fullscreen";
+    return false;
+  }
+  if (out.endMs >= 0 && out.endMs <= (out.startMs > 0 ? out.startMs : 0)) {
+    error = "--end " + std::to_string(out.endMs) + " is not after the start";
+    return false;
+  }
+  out.noDialog = true;
+  out.windowed = 1;
+  if (out.modeWidth == 0) {
+    out.modeWidth = 1920;
+    out.modeHeight = 1080;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -41,12 +72,18 @@ std::string usageText() {
          "  --alternative        as if the dialog's \"Alternative\" box were checked\n"
          "  --frames N           end the run after N frames\n"
          "  --start MS           start the demo clock and the music at MS\n"
+         "  --capture PATH       render offline at a fixed frame rate into PATH: a folder\n"
+         "                       (PNG frames) or a .mp4/.mkv file (ffmpeg, with the music);\n"
+         "                       no dialog, a window of --mode (default 1920x1080)\n"
+         "  --fps N              capture frame rate (default 60)\n"
+         "  --end MS             capture end (default: the production's end time)\n"
          "  --poemdisk [SCRIPT]  play the poem disk production instead of the demo\n"
          "                       (SCRIPT defaults to data/poemdisk.txt)\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
   out = CommandLine{};
+  bool fpsGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& v) {
@@ -100,6 +137,28 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         return false;
       }
       out.startMs = static_cast<int>(n);
+    } else if (a == "--capture") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "bad value for --capture: an empty path";
+        return false;
+      }
+      out.capturePath = v;
+    } else if (a == "--fps") {
+      if (!value(v)) return false;
+      if (!parseInt(v, 1, 1000, n)) {
+        error = "bad value for --fps: " + v + " (expected 1 to 1000)";
+        return false;
+      }
+      out.fps = static_cast<int>(n);
+      fpsGiven = true;
+    } else if (a == "--end") {
+      if (!value(v)) return false;
+      if (!parseInt(v, 0, INT_MAX, n)) {
+        error = "bad value for --end: " + v + " (expected milliseconds, 0 or more)";
+        return false;
+      }
+      out.endMs = static_cast<int>(n);
     } else if (a == "--poemdisk") {
       out.poemdisk = true;
       out.poemdiskScript = "data/poemdisk.txt";
@@ -110,7 +169,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       return false;
     }
   }
-  return true;
+  return applyCaptureRules(out, fpsGiven, error);
 }
 
 const CommandLine& commandLine() { return g_options; }

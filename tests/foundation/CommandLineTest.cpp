@@ -29,6 +29,11 @@ TEST(CommandLine, RejectsBadOptionsWithAOneLineReason) {
       {"--mode", "axb"},     {"--samples", "3"},   {"--samples", "32"},    {"--frames", "0"},
       {"--frames", "-1"},    {"--frames", "1e3"},  {"--start", "-5"},      {"--start", "99999999999"},
       {"stray"},
+      {"--capture"},         {"--capture", ""},    {"--capture", "x.mp4", "--fps", "0"},
+      {"--capture", "x.mp4", "--fps", "1001"},     {"--capture", "x.mp4", "--end", "-1"},
+      {"--capture", "x.mp4", "--start", "5000", "--end", "5000"},
+      {"--capture", "x.mp4", "--fullscreen"},      {"--capture", "x.mp4", "--poemdisk"},
+      {"--fps", "30"},       {"--end", "1000"},
   };
   for (const auto& args : bad) {
     CommandLine cl;
@@ -37,6 +42,32 @@ TEST(CommandLine, RejectsBadOptionsWithAOneLineReason) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(CommandLine, CaptureRunsUnattendedInAWindowOfTheModeOr1920x1080) {
+  CommandLine cl;
+  std::string error;
+  ASSERT_TRUE(parseCommandLine({"--capture", "out.mp4", "--fps", "30", "--start", "1000", "--end", "6000"}, cl, error))
+      << error;
+  EXPECT_EQ(cl.capturePath, "out.mp4");
+  EXPECT_EQ(cl.fps, 30);
+  EXPECT_EQ(cl.startMs, 1000);
+  EXPECT_EQ(cl.endMs, 6000);
+  EXPECT_TRUE(cl.noDialog);
+  EXPECT_EQ(cl.windowed, 1);
+  EXPECT_EQ(cl.modeWidth, 1920);
+  EXPECT_EQ(cl.modeHeight, 1080);
+
+  ASSERT_TRUE(parseCommandLine({"--mode", "1280x720", "--capture", "frames"}, cl, error)) << error;
+  EXPECT_EQ(cl.modeWidth, 1280);
+  EXPECT_EQ(cl.modeHeight, 720);
+  EXPECT_EQ(cl.fps, 60);
+  EXPECT_EQ(cl.endMs, -1);
+
+  // Without a capture nothing changes.
+  ASSERT_TRUE(parseCommandLine({"--windowed"}, cl, error)) << error;
+  EXPECT_FALSE(cl.noDialog);
+  EXPECT_EQ(cl.modeWidth, 0);
 }
 
 TEST(CommandLine, OverridesSingleValuesOfTheSettings) {

@@ -1,0 +1,68 @@
+#pragma once
+// What an offline capture needs from the operating system: finding and
+// running the ffmpeg program with a pipe to its standard input, encoding a
+// PNG in memory, and writing files so that a half-written one never carries
+// the final name.
+//
+// What it does NOT do: decide what to write. Every failure comes back as a
+// one-line reason for the caller to report.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+// The full path of an executable named `name` in the folders of PATH, or
+// empty when there is none.
+std::string findProgram(const std::string& name);
+
+// A program started with its standard input connected to a pipe of ours. It
+// is started with execv on an explicit path and an argument list, never
+// through a shell, so no argument can change what runs. Its standard output
+// is discarded; its standard error is kept so that a failure can quote it.
+class PipedProcess {
+ public:
+  PipedProcess() = default;
+  PipedProcess(const PipedProcess&) = delete;
+  PipedProcess& operator=(const PipedProcess&) = delete;
+  ~PipedProcess();
+
+  bool start(const std::string& program, const std::vector<std::string>& args, std::string& error);
+  // Writes all of data to the program's input. False (with a reason) when
+  // the program has stopped reading, e.g. because it exited.
+  bool write(const void* data, size_t size, std::string& error);
+  // Closes the program's input and waits for it. True when it exited with
+  // status 0; otherwise the reason names its status and its last error line.
+  bool finish(std::string& error);
+  // Ends the program at once (used when the capture fails on our side).
+  void kill();
+  bool running() const { return pid_ > 0; }
+  // The last non-empty line the program wrote to its standard error.
+  std::string lastErrorLine() const;
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int errors_ = -1;  // an unnamed temporary file holding its standard error
+};
+
+// Encodes top-down RGB rows as a PNG. `level` is the zlib level 0-9. The
+// output carries no time stamp, so equal pictures give equal bytes.
+bool encodePng(const uint8_t* rgb, int width, int height, int level, std::vector<uint8_t>& out,
+               std::string& error);
+
+// Writes data to path + ".part", then renames it to path, so a reader never
+// finds a torn file under the final name. On any failure (a full disk among
+// them) the partial file is removed and the reason returned.
+bool writeFileReplacing(const std::string& path, const void* data, size_t size, std::string& error);
+
+// Writes all of data to an open descriptor; false with the system's reason.
+bool writeAll(int fd, const void* data, size_t size, std::string& error);
+
+// The system's text for errno, e.g. "No space left on device".
+std::string systemError(int error);
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+#pragma once
+// The arithmetic and the texts of an offline capture, apart from GL, threads
+// and processes: which demo time each frame shows, how many frames a range
+// has, what a frame file is called, the ffmpeg command for a video and the
+// progress and summary lines.
+//
+// Frame k of a capture shows demo time start + floor(k * 1000 / fps), so a
+// capture depends on nothing but its range and frame rate.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class CaptureKind {
+  Frames,  // a folder of PNG frames
+  Video,   // one .mp4 or .mkv file written by ffmpeg
+};
+
+// A path ending in ".mp4" or ".mkv" (any case) is a video; anything else is
+// a folder of frames.
+CaptureKind captureKindFor(const std::string& path);
+
+// The demo time in ms that frame k shows.
+int captureFrameTime(int startMs, long k, int fps);
+
+// The number of frames whose time lies in [startMs, endMs); 0 for an empty
+// or reversed range.
+long captureFrameCount(int startMs, int endMs, int fps);
+
+// "frame_000000.png", "frame_000001.png", ...
+std::string captureFrameName(long k);
+
+// The name an output is written under until it is complete.
+std::string capturePartialPath(const std::string& path);
+
+// What ffmpeg is asked to make.
+struct VideoEncoding {
+  std::string outputPath;  // written as given (the caller passes the partial name)
+  bool matroska = false;   // .mkv; otherwise MP4 with the index at the front
+  int width = 0;
+  int height = 0;
+  int fps = 60;
+  std::string audioPath;   // the music file; empty for a silent video
+  int audioStartMs = 0;
+  int audioLengthMs = 0;
+};
+
+// The argument list for the ffmpeg program (without the program itself):
+// raw RGB frames on standard input, H.264 in yuv420p, the music cut to the
+// range as AAC. File names are passed through ffmpegFileArgument.
+std::vector<std::string> ffmpegArguments(const VideoEncoding& encoding);
+
+// A file name as ffmpeg must see it to treat it as nothing but a file: an
+// absolute path behind the "file:" protocol, so that a name starting with '-'
+// cannot pass for an option and "name:..." cannot pick another protocol.
+std::string ffmpegFileArgument(const std::string& path);
+
+// Seconds with millisecond digits, as ffmpeg reads them: 1500 -> "1.500".
+std::string ffmpegSeconds(int ms);
+
+// Turns a bottom-up RGBA read-back of width x height into top-down RGB rows.
+void flipRgbaToRgb(const uint8_t* rgba, int width, int height, uint8_t* rgb);
+
+// "frame 12 of 150, 27.3 fps, 5 s left"
+std::string captureProgressText(long done, long total, double framesPerSecond);
+
+// "captured 150 frames (0-5000 ms at 30 fps) in 6.2 s (24.2 fps): out.mp4, 1.3 MB"
+std::string captureSummaryText(long frames, int startMs, int endMs, int fps, double wallSeconds,
+                               const std::string& path, uint64_t bytes);
+
+// "1.3 MB", "820 KB", "512 bytes"
+std::string formatByteSize(uint64_t bytes);
