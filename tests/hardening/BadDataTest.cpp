@@ -1,0 +1,137 @@
+// The real program on data folders broken one way each. Every run must end
+// as designed: the problem written to the log, the run carrying on with the
+// resource missing, a normal exit, no crash, no hang and no sanitizer
+// report. Each case names the log line that shows the problem was seen.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hardening::randomBytes;
+using hardening::readFile;
+using hardening::writeFile;
+
+struct BadDataCase {
+  const char* name;
+  std::function<void(const fs::path& data)> breakData;
+  std::vector<std::string> expectedLines;  // each must appear in log.txt
+  bool unprivileged = false;               // run as a user that file permissions bind
+  std::vector<std::string> absentLines = {};  // none may appear in log.txt
+  int startMs = 30000;  // where the run starts: the main scene with verses, fonts and post chain
+};
+
+void replaceWithFolder(const fs::path& path) {
+  fs::remove(path);
+  fs::create_directory(path);
+  writeFile(path / "inside.txt", "not what was asked for\n");
+}
+
+void makeUnreadable(const fs::path& path) { fs::permissions(path, fs::perms::none); }
+
+const std::vector<BadDataCase>& cases() {
+  static const std::vector<BadDataCase> table = {
+      {"MissingScript", [](const fs::path& d) { fs::remove(d / "script.txt"); },
+       {"cannot open script file data/script.txt for reading!"}},
+      {"ScriptOfRandomBytes", [](const fs::path& d) { writeFile(d / "script.txt", randomBytes(4096, 7)); },
+       {"!! parse error on line("}},
+      {"ScriptIsAFolder", [](const fs::path& d) { replaceWithFolder(d / "script.txt"); },
+       {"cannot open script file data/script.txt for reading!"}},
+      {"UnreadableScript", [](const fs::path& d) { makeUnreadable(d / "script.txt"); },
+       {"cannot open script file data/script.txt for reading!"}, true},
+      {"TruncatedPng",
+       [](const fs::path& d) {
+         const std::string bytes = readFile(d / "graphics" / "title.png");
+         writeFile(d / "graphics" / "title.png", bytes.substr(0, bytes.size() / 3));
+       },
+       {"loading image data\\graphics\\title.png failed!"}},
+      {"JpegNamedPng",
+       [](const fs::path& d) {
+         fs::copy_file(fs::path(LH_SOURCE_DIR) / "tests" / "graphics" / "fixtures" / "quadrants.jpg",
+                       d / "graphics" / "noise2.png", fs::copy_options::overwrite_existing);
+       },
+       // The decoder goes by the file's content, so the picture still shows.
+       {"starting demo now!"}, false, {"noise2.png failed!"}},
+      {"EmptyImage", [](const fs::path& d) { writeFile(d / "graphics" / "drop1.png", ""); },
+       {"loading image data\\graphics\\drop1.png failed!"}},
+      {"UnreadableImage", [](const fs::path& d) { makeUnreadable(d / "graphics" / "credits1.png"); },
+       {"loading image data\\graphics\\credits1.png failed!", "cannot read the file"}, true},
+      // The listing passes over folders, so the picture is simply missing
+      // when the title scene binds it.
+      {"ImageIsAFolder", [](const fs::path& d) { replaceWithFolder(d / "graphics" / "title.png"); },
+       {"trying to bind texture title.png that does not exist!"}, false, {}, 11000},
+      {"GarbageFontDescription", [](const fs::path& d) { writeFile(d / "fonts" / "din.fnt", randomBytes(3000, 11)); },
+       // Lines the reader does not know are passed over: the font is
+       // registered without glyphs and its text draws nothing.
+       {"adding font = din description file = data/fonts/din.fnt texture name = din.png", "starting demo now!"}},
+      {"MissingFontTexture", [](const fs::path& d) { fs::remove(d / "graphics" / "din.png"); },
+       {"trying to bind texture din.png that does not exist!"}},
+      {"EmptyShader", [](const fs::path& d) { writeFile(d / "shaders" / "font.fs", ""); },
+       {"shader font: fragment shader did not compile"}},
+      {"ShaderThatDoesNotCompile",
+       [](const fs::path& d) { writeFile(d / "shaders" / "ground.vs", "void main() { gl_Position = nonsense; }\n"); },
+       {"shader ground: vertex shader did not compile"}},
+      {"UnmatchedShaderCounts", [](const fs::path& d) { fs::remove(d / "shaders" / "ground.fs"); },
+       {"Error! Vertex and fragment shader counts do not match!"}},
+      {"GarbageObj",
+       [](const fs::path& d) {
+         fs::create_directories(d / "meshes");
+         writeFile(d / "meshes" / "garbage.obj", "f 1 2 3\nv x y\nf -7 9/9/9 0\n" + randomBytes(2000, 13));
+       },
+       {"Parsing mesh data\\meshes\\garbage.obj"}},
+      // Bytes that are no sound file leave the stream silent without a log
+      // line of their own; the demo runs on the system timer.
+      {"CorruptMusic", [](const fs::path& d) { writeFile(d / "audio" / "lumenhaven.ogg", randomBytes(65536, 17)); },
+       {"loading sound lumenhaven.ogg", "starting demo now!"}},
+      {"MissingMusic", [](const fs::path& d) { fs::remove(d / "audio" / "lumenhaven.ogg"); },
+       {"Cannot load sound stream data\\audio\\lumenhaven.ogg"}},
+      {"MusicIsAFolder", [](const fs::path& d) { replaceWithFolder(d / "audio" / "lumenhaven.ogg"); },
+       {"Cannot load sound stream data\\audio\\lumenhaven.ogg"}},
+  };
+  return table;
+}
+
+class BadData : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(BadData, RunEndsAsDesignedWithTheProblemLogged) {
+  const BadDataCase& c = cases()[GetParam()];
+  hardening::RunFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  folder.copyShippedData();
+  c.breakData(folder.data());
+
+  hardening::RunOptions options;
+  // Sound stays on (the tests' audio back end is silent) so the music is
+  // really decoded.
+  options.arguments = {"--no-dialog", "--windowed", "--mode", "640x480", "--samples", "0",
+                       "--start", std::to_string(c.startMs), "--frames", "150"};
+  options.unprivileged = c.unprivileged;
+  const hardening::RunResult run = runProgram(folder, options);
+
+  EXPECT_FALSE(run.timedOut) << run.describe();
+  EXPECT_EQ(run.signal, 0) << run.describe();
+  EXPECT_EQ(run.exitStatus, 0) << run.describe();
+  EXPECT_EQ(run.sanitizerReport(), "") << run.describe();
+  EXPECT_NE(run.log.find("demo quitting.."), std::string::npos) << "the run did not end as designed\n"
+                                                                 << run.describe();
+  for (const std::string& line : c.expectedLines) {
+    EXPECT_NE(run.log.find(line), std::string::npos) << "missing log line: " << line << "\n" << run.describe();
+  }
+  for (const std::string& line : c.absentLines) {
+    EXPECT_EQ(run.log.find(line), std::string::npos) << "unexpected log line: " << line << "\n" << run.describe();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, BadData, ::testing::Range<std::size_t>(0, cases().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(cases()[info.param].name);
+                         });
+
+}  // namespace
