@@ -396,6 +396,17 @@ bool peekMessage(Message& out) {
     }
   }
   out = translate(e);
+  // Keys that type a control character (Backspace, Tab, Return, Escape) are
+  // followed by their character message, as every other typing key is; SDL
+  // sends no text for them, so the message is made here. Without it their
+  // key-down edge would last until some unrelated message arrives.
+  if (out.type == MessageType::KeyDown &&
+      (out.key == vk::Backspace || out.key == vk::Tab || out.key == vk::Return || out.key == vk::Escape)) {
+    Message character;
+    character.type = MessageType::Char;
+    character.key = out.key;
+    g_injected.push_front(character);
+  }
   return true;
 }
 
