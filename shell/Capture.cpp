@@ -161,7 +161,9 @@ void Capture::grabFrame() {
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   std::vector<uint8_t> pixels = writer_->acquire();
+  const auto readStart = std::chrono::steady_clock::now();
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  readBackSeconds_ += secondsSince(readStart);
   if (boundFramebuffer != 0) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(boundFramebuffer));
   writer_->submit(next_, std::move(pixels));
   ++next_;
@@ -206,6 +208,8 @@ int Capture::end() {
   const bool written = writer_->drain();
   const std::string writeError = writer_->error();
   const long done = writer_->framesWritten();
+  const double outputSeconds = writer_->busySeconds();
+  const double waitSeconds = writer_->waitSeconds();
   writer_.reset();
   if (!written) return fail(writeError);
   if (cancelled_) return fail("stopped with Escape after " + std::to_string(done) + " of " +
@@ -213,12 +217,19 @@ int Capture::end() {
   if (done != frames_) {
     return fail("the run ended after " + std::to_string(done) + " of " + std::to_string(frames_) + " frames");
   }
+  // The loop's time goes to rendering, reading back and waiting for the
+  // output thread; the encoding itself runs beside the rendering.
+  const double loopSeconds = secondsSince(started_);
   std::string error;
   if (!sink_->finish(error)) return fail(error);
-  const std::string summary = captureSummaryText(frames_, startMs_, endMs_, options_.fps, secondsSince(started_),
+  const double wallSeconds = secondsSince(started_);
+  const std::string summary = captureSummaryText(frames_, startMs_, endMs_, options_.fps, wallSeconds,
                                                  options_.capturePath, sink_->bytesWritten());
+  const std::string timing = captureTimingText(frames_, loopSeconds - readBackSeconds_ - waitSeconds,
+                                               readBackSeconds_, waitSeconds, outputSeconds);
   sink_.reset();
-  std::fprintf(stderr, "%s\n", summary.c_str());
+  std::fprintf(stderr, "%s\n%s\n", summary.c_str(), timing.c_str());
   logEntry(summary);
+  logEntry(timing);
   return 0;
 }

@@ -76,4 +76,5 @@ class Capture {
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point lastProgress_;
   bool progressShown_ = false;
+  double readBackSeconds_ = 0.0;
 };

@@ -1,6 +1,7 @@
 #include "shell/CaptureOutput.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -8,6 +9,12 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+double secondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+}  // namespace
 
 // ---- PngFolderSink -----------------------------------------------------------
 
@@ -130,8 +137,10 @@ CaptureWriter::CaptureWriter(FrameSink& sink, int width, int height, int depth)
 CaptureWriter::~CaptureWriter() { drain(); }
 
 std::vector<uint8_t> CaptureWriter::acquire() {
+  const auto asked = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return !spare_.empty() || buffers_ < depth_ || failed_; });
+  waitSeconds_ += secondsBetween(asked, std::chrono::steady_clock::now());
   if (!spare_.empty()) {
     std::vector<uint8_t> buffer = std::move(spare_.back());
     spare_.pop_back();
@@ -167,6 +176,16 @@ long CaptureWriter::framesWritten() const {
   return written_;
 }
 
+double CaptureWriter::busySeconds() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return busySeconds_;
+}
+
+double CaptureWriter::waitSeconds() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waitSeconds_;
+}
+
 bool CaptureWriter::drain() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -189,10 +208,13 @@ void CaptureWriter::run() {
       frame = std::move(queue_.front());
       queue_.pop_front();
     }
+    const auto began = std::chrono::steady_clock::now();
     flipRgbaToRgb(frame.rgba.data(), width_, height_, rgb.data());
     std::string reason;
     const bool ok = sink_.write(frame.index, rgb.data(), reason);
+    const double busy = secondsBetween(began, std::chrono::steady_clock::now());
     std::lock_guard<std::mutex> lock(mutex_);
+    busySeconds_ += busy;
     spare_.push_back(std::move(frame.rgba));
     if (ok) {
       ++written_;

@@ -93,6 +93,11 @@ class CaptureWriter {
   // True when every frame was written.
   bool drain();
   long framesWritten() const;
+  // Seconds the thread spent converting and writing frames.
+  double busySeconds() const;
+  // Seconds acquire() waited for a free buffer, i.e. the renderer was held
+  // up by the output.
+  double waitSeconds() const;
 
  private:
   struct Pending {
@@ -114,5 +119,7 @@ class CaptureWriter {
   bool failed_ = false;
   std::string error_;
   long written_ = 0;
+  double busySeconds_ = 0.0;
+  double waitSeconds_ = 0.0;
   std::thread thread_;
 };

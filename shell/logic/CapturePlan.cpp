@@ -128,3 +128,12 @@ std::string captureSummaryText(long frames, int startMs, int endMs, int fps, dou
   if (wallSeconds > 0.0) text += " (" + formatted("%.1f", frames / wallSeconds) + " fps)";
   return text + ": " + path + ", " + formatByteSize(bytes);
 }
+
+std::string captureTimingText(long frames, double renderSeconds, double readBackSeconds, double waitSeconds,
+                              double outputSeconds) {
+  const double perFrame = frames > 0 ? 1000.0 / static_cast<double>(frames) : 0.0;
+  return "per frame: " + formatted("%.1f", renderSeconds * perFrame) + " ms rendering, " +
+         formatted("%.1f", readBackSeconds * perFrame) + " ms reading back, " +
+         formatted("%.1f", waitSeconds * perFrame) + " ms waiting for the output; the output thread worked " +
+         formatted("%.1f", outputSeconds * perFrame) + " ms";
+}

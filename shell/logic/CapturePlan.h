@@ -68,5 +68,11 @@ std::string captureProgressText(long done, long total, double framesPerSecond);
 std::string captureSummaryText(long frames, int startMs, int endMs, int fps, double wallSeconds,
                                const std::string& path, uint64_t bytes);
 
+// Where the time of each frame went, in ms per frame: "per frame: 41.0 ms
+// rendering, 3.0 ms reading back, 0.0 ms waiting for the output; the output
+// thread worked 25.0 ms"
+std::string captureTimingText(long frames, double renderSeconds, double readBackSeconds, double waitSeconds,
+                              double outputSeconds);
+
 // "1.3 MB", "820 KB", "512 bytes"
 std::string formatByteSize(uint64_t bytes);
