@@ -5,6 +5,9 @@
 // summary, where each frame's time went: rendering, reading back, waiting
 // for the output thread, and the output thread's own work per frame.
 //
+// Beside them, the PNG encoding of one such frame alone, at three zlib
+// levels: the work the output thread does for each frame of a folder.
+//
 // Needs a display (run under xvfb-run) and the ffmpeg program. The range can
 // be shortened for a quick look with LH_CAPTURE_BENCH_MS=milliseconds.
 
@@ -22,6 +25,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/CaptureIO.h"
+#include "platform/ImageDecoder.h"
 
 namespace {
 
@@ -123,9 +129,52 @@ void capture(benchmark::State& state, const std::string& output) {
   fs::remove_all(folder, ignored);
 }
 
+// One real frame of the busy minute, as the output thread gets it.
+bool busyFrame(std::vector<uint8_t>& rgb, int& width, int& height) {
+  std::string pattern = (fs::temp_directory_path() / "lh-capture-bench-XXXXXX").string();
+  if (!mkdtemp(&pattern[0])) return false;
+  const fs::path folder = pattern;
+  fs::create_directory_symlink(fs::path(LH_SOURCE_DIR) / "data", folder / "data");
+  std::string errors;
+  const int status = runProgram(folder,
+                                {"--capture", "one", "--mode", "1280x720", "--fps", "30", "--samples", "0",
+                                 "--start", std::to_string(kStartMs + 30000), "--frames", "1"},
+                                errors);
+  platform::DecodedPixels pixels;
+  std::string error;
+  const bool ok = status == 0 && platform::decodeImage(readAll(folder / "one" / "frame_000000.png"), 3, pixels, error);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  if (!ok) return false;
+  rgb.assign(pixels.pixels.begin(), pixels.pixels.end());
+  width = pixels.width;
+  height = pixels.height;
+  return true;
+}
+
+void BM_EncodePngFrame(benchmark::State& state) {
+  static std::vector<uint8_t> rgb;
+  static int width = 0, height = 0;
+  if (rgb.empty() && (!std::getenv("DISPLAY") || !busyFrame(rgb, width, height))) {
+    state.SkipWithError("no frame to encode (needs an X display)");
+    return;
+  }
+  std::vector<uint8_t> png;
+  std::string error;
+  for (auto _ : state) {
+    if (!platform::encodePng(rgb.data(), width, height, static_cast<int>(state.range(0)), png, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  state.counters["png_kb"] = static_cast<double>(png.size()) / 1024.0;
+  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_CapturePngFrames(benchmark::State& state) { capture(state, "frames"); }
 void BM_CaptureMp4Video(benchmark::State& state) { capture(state, "busy.mp4"); }
 
+BENCHMARK(BM_EncodePngFrame)->Arg(0)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapturePngFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_CaptureMp4Video)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
