@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,6 +138,30 @@ TEST(CaptureRun, FailuresEndTheRunWithOneLineAndLeaveNoResult) {
     EXPECT_FALSE(fs::exists(folder.path() / c.output));
     EXPECT_FALSE(fs::exists(folder.path() / (std::string(c.output) + ".part")));
   }
+}
+
+TEST(CaptureRun, AnFfmpegThatStopsEarlyFailsTheRunAndLeavesNoVideo) {
+  REQUIRE_DISPLAY();
+  capturetest::TempFolder folder;
+  // Stands in for ffmpeg on a full disk: takes one frame, complains, exits.
+  fs::create_directory(folder.path() / "bin");
+  const fs::path fake = folder.path() / "bin" / "ffmpeg";
+  std::ofstream(fake) << "#!/bin/sh\nhead -c 12288 > /dev/null\necho 'av_interleaved_write_frame(): No space left on device' >&2\nexit 1\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const auto run = runProgram(folder.path(),
+                              {"--capture", "out.mp4", "--mode", "64x48", "--start", "20000", "--end", "30000",
+                               "--fps", "30", "--samples", "0"},
+                              {"PATH=" + (folder.path() / "bin").string() + ":" + (path ? path : "")});
+  EXPECT_EQ(run.status, 1) << run.errors;
+  const std::vector<std::string> said = lines(run.errors);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back().rfind("lumenhaven: capture failed: ffmpeg stopped before the last frame", 0), 0u)
+      << said.back();
+  EXPECT_NE(said.back().find("No space left on device"), std::string::npos) << said.back();
+  EXPECT_EQ(run.errors.find("captured "), std::string::npos) << run.errors;
+  EXPECT_FALSE(fs::exists(folder.path() / "out.mp4"));
+  EXPECT_FALSE(fs::exists(folder.path() / "out.mp4.part"));
 }
 
 }  // namespace
