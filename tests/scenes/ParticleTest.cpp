@@ -118,9 +118,9 @@ TEST_F(AirParticlesTest, BirthsFollowTheEventUpToTheLimitOnePerTick) {
   EXPECT_EQ(most, 150u);
 
   setTime(0);  // progress 0: no births, the living ones age away
-  const size_t before = air.particles.size();
   air.update();
-  EXPECT_LE(air.particles.size(), before);
+  ASSERT_FALSE(air.particles.empty());
+  for (const Particle& p : air.particles) EXPECT_LT(p.energy, p.maxEnergy);  // none newborn
 }
 
 }  // namespace
