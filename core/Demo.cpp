@@ -41,12 +41,12 @@ Demo::Demo(int type, const std::string& scriptPath) : DemoContext(type), scriptP
 
 Demo::~Demo() {
   logEntry("demo quitting..");
-  if (initialised_) {
-    for (auto& entry : scenes_) delete entry.second;
-    timeline_.clear();
-    scenes_.clear();
-    DemoSystem::instance().releaseSound();
-  }
+  // The production owns its scenes and entries whether or not it got as far
+  // as opening the window.
+  for (auto& entry : scenes_) delete entry.second;
+  timeline_.clear();
+  scenes_.clear();
+  if (initialised_) DemoSystem::instance().releaseSound();
   DemoSystem::instance().killWindow();
 }
 
