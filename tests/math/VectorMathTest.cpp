@@ -79,7 +79,9 @@ TEST(Matrix3, RotationEntriesFollowTheAngleFormula) {
                              sa * sb * cc - ca * sc, ca * cc + sa * sb * sc, sa * cb,
                              ca * sb * cc + sa * sc, ca * sb * sc - sa * cc, ca * cb};
   const Matrix3 m = Matrix3::rotation(Vector3(a, b, c));
-  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(m.m[i], expected[i]) << "m" << i;
+  // Compilers may fuse the products into one multiply-add, which moves the
+  // last bits; a swapped or wrong entry is off by far more than this.
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(m.m[i], expected[i], 1e-6f) << "m" << i;
 }
 
 TEST(Matrix3, TransformUsesRowMajorRows) {
