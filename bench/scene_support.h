@@ -31,16 +31,31 @@ class ScriptReceiver : public democore::DemoContext {
   void draw() override {}
 };
 
-// Makes a temporary working folder whose "data" is the production's data.
+// Makes a temporary working folder whose "data" is the production's data and
+// enters it. The folder is made once per process (a benchmark's set-up runs
+// several times) and removed with its link when the process ends.
 inline std::filesystem::path enterDataFolder() {
-  const char* override = std::getenv("LH_DATA_DIR");
-  const std::filesystem::path data =
-      override ? std::filesystem::path(override) : std::filesystem::path(LH_SOURCE_DIR) / "data";
-  char pattern[] = "/tmp/lh-bench-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(pattern);
-  std::filesystem::create_directory_symlink(std::filesystem::absolute(data), dir / "data");
-  std::filesystem::current_path(dir);
-  return dir;
+  struct Folder {
+    std::filesystem::path path;
+    ~Folder() {
+      if (path.empty()) return;
+      std::error_code ignored;
+      std::filesystem::current_path("/", ignored);
+      std::filesystem::remove_all(path, ignored);  // removes the link, never what it points to
+    }
+  };
+  static Folder folder;
+  if (folder.path.empty()) {
+    const char* override = std::getenv("LH_DATA_DIR");
+    const std::filesystem::path data =
+        override ? std::filesystem::path(override) : std::filesystem::path(LH_SOURCE_DIR) / "data";
+    char pattern[] = "/tmp/lh-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return {};
+    folder.path = pattern;
+    std::filesystem::create_directory_symlink(std::filesystem::absolute(data), folder.path / "data");
+  }
+  std::filesystem::current_path(folder.path);
+  return folder.path;
 }
 
 // Reads data/script.txt; false when there is none.

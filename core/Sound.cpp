@@ -67,11 +67,15 @@ bool SoundStream::load(const std::string& path) {
     return false;
   }
   data_.assign(bytes.begin(), bytes.end());
-  // Without an open sound system, or for bytes that are no sound file, the
-  // stream stays without sound; neither is logged.
+  // Without an open sound system the stream stays without sound (the user
+  // may have none). Bytes that are no sound file leave it silent too, but
+  // that is a broken data folder, so the log says so.
   if (!Sound::isOpen()) return false;
   auto backend = std::make_unique<Backend>();
-  if (!backend->clip.open(data_.data(), data_.size())) return false;
+  if (!backend->clip.open(data_.data(), data_.size())) {
+    logEntry("Cannot decode sound stream ", path);
+    return false;
+  }
   if (!backend->voice.create(backend->clip)) return false;
   backend->voice.setGain(volume_);
   length_ = static_cast<int>(std::min<int64_t>(backend->clip.lengthMs(), INT_MAX));

@@ -223,7 +223,7 @@ void DemoSystem::handleKeys(democore::DemoContext* production) {
 
 // ---- OpenGL errors ---------------------------------------------------------
 
-void DemoSystem::checkGLError(const std::string& label) {
+bool DemoSystem::checkGLError(const std::string& label) {
   const GLenum error = glGetError();
   const char* text = nullptr;
   switch (error) {
@@ -233,7 +233,12 @@ void DemoSystem::checkGLError(const std::string& label) {
     case GL_STACK_OVERFLOW: text = " : GL_STACK_OVERFLOW"; break;
     case GL_STACK_UNDERFLOW: text = " : GL_STACK_UNDERFLOW"; break;
     case GL_OUT_OF_MEMORY: text = " : GL_OUT_OF_MEMORY"; break;
-    default: return;
+    case GL_INVALID_FRAMEBUFFER_OPERATION: text = " : GL_INVALID_FRAMEBUFFER_OPERATION"; break;
+    case GL_NO_ERROR: return false;
+    default:
+      logEntry("OpenGL error! ", label, " : error ", static_cast<unsigned>(error));
+      return true;
   }
   logEntry("OpenGL error! ", label, text);
+  return true;
 }

@@ -89,8 +89,8 @@ class DemoSystem {
   // ---- developer keys ----
   void handleKeys(democore::DemoContext* production);
 
-  // Writes the first pending OpenGL error under a label.
-  void checkGLError(const std::string& label);
+  // Writes the first pending OpenGL error under a label; true when there was one.
+  bool checkGLError(const std::string& label);
 
  private:
   DemoSystem();

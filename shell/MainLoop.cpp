@@ -37,6 +37,17 @@ std::string developerTitle(const DemoSystem& system) {
   return text.str();
 }
 
+#ifdef LH_CHECK_GL_EVERY_FRAME
+// Every error flag still set after a frame is drawn, logged under the
+// frame's number. GL keeps one flag per kind, so a few calls empty the queue;
+// the cap guards against a context that keeps reporting (a lost context).
+void checkFrameForGLErrors(DemoSystem& system, long frame) {
+  const std::string label = "after frame " + std::to_string(frame);
+  for (int i = 0; i < 8 && system.checkGLError(label); ++i) {
+  }
+}
+#endif
+
 void registerFonts() {
   FontManager& fonts = FontManager::instance();
   fonts.clearFonts();
@@ -153,8 +164,12 @@ int runProduction() {
       if (capture) capture->grabFrame();                         //     the picture, without GUI or debug text
       if (system.guiShown) demogui::GUIManager::instance().draw();  // 13. GUI
       DebugOverlay::instance().draw();                           // 14. debug text
+#ifdef LH_CHECK_GL_EVERY_FRAME
+      checkFrameForGLErrors(system, frames);                     //     test builds: no error may pass unseen
+#endif
       system.swapBuffers();                                      // 15. show it
-      if (frameLimit > 0 && ++frames >= frameLimit) running = false;
+      ++frames;
+      if (frameLimit > 0 && frames >= frameLimit) running = false;
     }                                                            // 16. again while running
     if (capture && !captureError.empty()) capture.reset();
     if (capture) exitCode = capture->end();

@@ -86,10 +86,10 @@ const std::vector<BadDataCase>& cases() {
          writeFile(d / "meshes" / "garbage.obj", "f 1 2 3\nv x y\nf -7 9/9/9 0\n" + randomBytes(2000, 13));
        },
        {"Parsing mesh data\\meshes\\garbage.obj"}},
-      // Bytes that are no sound file leave the stream silent without a log
-      // line of their own; the demo runs on the system timer.
+      // Bytes that are no sound file leave the stream silent; the demo runs
+      // on the system timer.
       {"CorruptMusic", [](const fs::path& d) { writeFile(d / "audio" / "lumenhaven.ogg", randomBytes(65536, 17)); },
-       {"loading sound lumenhaven.ogg", "starting demo now!"}},
+       {"Cannot decode sound stream data\\audio\\lumenhaven.ogg", "starting demo now!"}},
       {"MissingMusic", [](const fs::path& d) { fs::remove(d / "audio" / "lumenhaven.ogg"); },
        {"Cannot load sound stream data\\audio\\lumenhaven.ogg"}},
       {"MusicIsAFolder", [](const fs::path& d) { replaceWithFolder(d / "audio" / "lumenhaven.ogg"); },
@@ -111,7 +111,7 @@ TEST_P(BadData, RunEndsAsDesignedWithTheProblemLogged) {
   // Sound stays on (the tests' audio back end is silent) so the music is
   // really decoded.
   options.arguments = {"--no-dialog", "--windowed", "--mode", "640x480", "--samples", "0",
-                       "--start", std::to_string(c.startMs), "--frames", "150"};
+                       "--start", std::to_string(c.startMs), "--frames", "300"};
   options.unprivileged = c.unprivileged;
   const hardening::RunResult run = runProgram(folder, options);
 

@@ -1,10 +1,14 @@
-// The whole production played once from start to end by the real program,
-// watching its resident memory from outside. Under the sanitizers the run
-// is small (640 x 480), so the address checks stay affordable and the leak
-// check at exit covers every frame; in the normal build it runs at the
-// screen's full 1920 x 1080. Either way: a normal end, no "OpenGL error!"
-// line, no sanitizer report, and resident memory at the end within 5% of
-// what it was after one minute (nothing grows frame by frame).
+// The whole production captured once, start to end, by the real program,
+// watching its resident memory from outside. Under the sanitizers the
+// capture is small and slow (320 x 240 at 4 frames per second, into a folder
+// of PNG frames), so the address checks stay affordable and the leak check at
+// exit covers every frame; in the normal build it is full size (1920 x 1080,
+// into a video through ffmpeg). Either way: a normal end, every frame
+// written, no "OpenGL error!" line (test builds check after every frame), no
+// sanitizer report, and resident memory at the end within 5% of what it was
+// one minute into the production (nothing grows frame by frame). The minute
+// is counted in captured frames, read from the capture's progress lines, so
+// the check means the same on a slow machine and a fast one.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,14 +18,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ProgramRun.h"
+#include "shell/logic/CapturePlan.h"
 
 extern char** environ;
 
@@ -54,14 +61,49 @@ long residentKb(pid_t pid) {
   return 0;
 }
 
-TEST(Soak, WholeProductionRunsFlatToItsEnd) {
+// The production's end time as its script gives it.
+int scriptEndTime(const std::filesystem::path& script) {
+  const std::string text = hardening::readFile(script);
+  std::smatch match;
+  if (!std::regex_search(text, match, std::regex(R"(\bendtime\s*=\s*(\d+))"))) return 0;
+  return std::stoi(match[1]);
+}
+
+// The number of video frames ffprobe counts in a file, -1 when it cannot.
+long videoFrames(const std::filesystem::path& file) {
+  const std::string command = "ffprobe -v error -select_streams v:0 -count_packets "
+                              "-show_entries stream=nb_read_packets -of csv=p=0 '" + file.string() + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  long frames = -1;
+  if (std::fscanf(pipe, "%ld", &frames) != 1) frames = -1;
+  pclose(pipe);
+  return frames;
+}
+
+// The frame count of the newest "frame N of M" progress line, 0 before the
+// first one.
+long framesReported(const std::string& output) {
+  const std::string line = "\nframe ";
+  const std::string text = "\n" + output;
+  const std::size_t at = text.rfind(line);
+  if (at == std::string::npos) return 0;
+  return std::strtol(text.c_str() + at + line.size(), nullptr, 10);
+}
+
+TEST(Soak, WholeProductionCapturesFlatToItsEnd) {
   hardening::RunFolder folder;
   ASSERT_FALSE(folder.path().empty());
   folder.copyShippedData();
+  const int endMs = scriptEndTime(folder.data() / "script.txt");
+  ASSERT_GT(endMs, 60000) << "no endtime in the shipped script";
 
-  const std::string mode = kSanitized ? "640x480" : "1920x1080";
+  const int fps = 4;
+  const std::string mode = kSanitized ? "320x240" : "1920x1080";
+  const std::filesystem::path target = folder.path() / (kSanitized ? "frames" : "soak.mkv");
   const std::string output = (folder.path() / "output.txt").string();
-  std::vector<std::string> args = {LH_BINARY_PATH, "--no-dialog", "--windowed", "--mode", mode, "--samples", "0"};
+  std::vector<std::string> args = {LH_BINARY_PATH, "--capture", target.string(), "--mode", mode,
+                                   "--fps", std::to_string(fps), "--samples", "0"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -84,10 +126,10 @@ TEST(Soak, WholeProductionRunsFlatToItsEnd) {
   ASSERT_EQ(chdir(previous.c_str()), 0);
   ASSERT_EQ(spawned, 0);
 
-  // The demo's clock is real time: it ends after its 222 seconds however
-  // slowly frames come.
+  // A capture's clock is its frame count: it ends when the last frame is
+  // written, however long each takes.
   const auto started = std::chrono::steady_clock::now();
-  const auto deadline = started + std::chrono::seconds(540);
+  const auto deadline = started + std::chrono::seconds(560);
   long atOneMinute = 0;
   long last = 0;
   int status = 0;
@@ -99,7 +141,7 @@ TEST(Soak, WholeProductionRunsFlatToItsEnd) {
     }
     const long now = residentKb(pid);
     if (now > 0) last = now;
-    if (atOneMinute == 0 && std::chrono::steady_clock::now() - started >= std::chrono::seconds(60)) atOneMinute = now;
+    if (atOneMinute == 0 && framesReported(hardening::readFile(output)) >= 60L * fps) atOneMinute = now;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   if (!ended) {
@@ -111,19 +153,32 @@ TEST(Soak, WholeProductionRunsFlatToItsEnd) {
   const std::string both = "--- output ---\n" + text.substr(0, 6000) + "\n--- log.txt (end) ---\n" +
                            log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
 
-  ASSERT_TRUE(ended) << "still running after 540 s\n" << both;
+  ASSERT_TRUE(ended) << "still running after 560 s\n" << both;
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << both;
   EXPECT_EQ(WEXITSTATUS(status), 0) << both;
-  EXPECT_NE(log.find("starting demo now!"), std::string::npos) << both;
+  EXPECT_NE(log.find("capturing "), std::string::npos) << both;
   EXPECT_NE(log.find("demo quitting.."), std::string::npos) << both;
   EXPECT_EQ(log.find("OpenGL error!"), std::string::npos) << both;
   hardening::RunResult run;
   run.output = text;
   EXPECT_EQ(run.sanitizerReport(), "") << both;
 
-  ASSERT_GT(atOneMinute, 0) << "the run ended before one minute\n" << both;
+  const long expectedFrames = captureFrameCount(0, endMs, fps);
+  if (kSanitized) {
+    long written = 0;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(target, missing)) {
+      if (entry.path().extension() == ".png") ++written;
+    }
+    EXPECT_EQ(written, expectedFrames);
+  } else {
+    EXPECT_EQ(videoFrames(target), expectedFrames);
+  }
+
+  ASSERT_GT(atOneMinute, 0) << "no progress line reached one minute of the production\n" << both;
+  std::printf("resident memory: %ld kB one minute in, %ld kB at the end\n", atOneMinute, last);
   EXPECT_LE(last, atOneMinute + atOneMinute / 20)
-      << "resident memory grew from " << atOneMinute << " kB at one minute to " << last << " kB at the end";
+      << "resident memory grew from " << atOneMinute << " kB one minute in to " << last << " kB at the end";
 }
 
 }  // namespace

@@ -245,7 +245,7 @@ TEST_F(SoundStreamTest, AMissingFileIsLoggedAndLeavesTheStreamSilent) {
   EXPECT_EQ(stream_.position(), 0);
 }
 
-TEST_F(SoundStreamTest, AFileThatCannotBeDecodedIsNotLogged) {
+TEST_F(SoundStreamTest, AFileThatCannotBeDecodedIsLoggedAndLeavesTheStreamSilent) {
   ASSERT_TRUE(writeTone(dir_ / "tone.wav", FixtureFormat::Wav16, 1.0));
   const std::string wav = readFileBytes(dir_ / "tone.wav");
   ASSERT_TRUE(writeTone(dir_ / "tone.ogg", FixtureFormat::OggVorbis, 1.0));
@@ -263,8 +263,10 @@ TEST_F(SoundStreamTest, AFileThatCannotBeDecodedIsNotLogged) {
     writeFileBytes(dir_ / c.name, c.bytes);
     LogCapture log;
     SoundStream stream;
-    EXPECT_FALSE(stream.load((dir_ / c.name).string())) << c.name;
-    EXPECT_EQ(log.text(), "") << c.name;
+    const std::string path = (dir_ / c.name).string();
+    EXPECT_FALSE(stream.load(path)) << c.name;
+    EXPECT_NE(log.text().find("Cannot decode sound stream " + path + "\n"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("Cannot load sound stream"), std::string::npos) << log.text();
     EXPECT_EQ(stream.length(), 0) << c.name;
     stream.play();
     EXPECT_EQ(stream.position(), 0) << c.name;
