@@ -173,8 +173,8 @@ TEST_F(MusicClockTest, WithoutPlayableMusicTheClockRunsOnTheSystemTimer) {
   struct Case {
     const char* name;
     const char* song;
-    bool logged;
-  } cases[] = {{"missing", "gone.ogg", true}, {"not music", "junk.ogg", false}};
+    const char* line;
+  } cases[] = {{"missing", "gone.ogg", "Cannot load sound stream "}, {"not music", "junk.ogg", "Cannot decode sound stream "}};
   writeFileBytes(dir_ / "junk.ogg", "OggS but not really a sound file at all");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,10 +183,7 @@ TEST_F(MusicClockTest, WithoutPlayableMusicTheClockRunsOnTheSystemTimer) {
     LogCapture log;
     const std::string path = (dir_ / c.song).string();
     system.loadMusic(path);
-    EXPECT_EQ(log.text().find("Cannot load sound stream " + path) != std::string::npos, c.logged) << log.text();
-    if (!c.logged) {
-      EXPECT_EQ(log.text(), "");
-    }
+    EXPECT_NE(log.text().find(c.line + path + "\n"), std::string::npos) << log.text();
     EXPECT_EQ(system.musicLength(), 0);
     system.startMusic();
     const ClockRun run = runFrames(500, [] {});
