@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "support/FakeClock.h"
 #include "core/logic/Timeline.h"
 #include "shell/logic/DemoTimer.h"
 

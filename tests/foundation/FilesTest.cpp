@@ -4,7 +4,8 @@
 
 #include <fstream>
 
-#include "TestSupport.h"
+#include "support/CapturedLog.h"
+#include "support/TempFolder.h"
 #include "platform/Files.h"
 
 namespace {

@@ -2,7 +2,9 @@
 
 #include <fstream>
 
-#include "TestSupport.h"
+#include "support/CapturedLog.h"
+#include "support/TempFolder.h"
+#include "shell/logic/Log.h"
 #include "shell/DebugOverlay.h"
 
 namespace {

@@ -9,47 +9,26 @@
 #include <regex>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string log;
-  std::string err;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-ProgramRun runProgram(const TempFolder& folder, const std::string& args, const std::string& env = "") {
-  const std::string command = "cd '" + folder.path().string() + "' && " + env + " '" + LH_BINARY_PATH + "' " + args +
-                              " > stdout.txt 2> stderr.txt";
-  ProgramRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.log = readFile(folder.path() / "log.txt");
-  run.err = readFile(folder.path() / "stderr.txt");
-  return run;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
+// Runs the program with a command line of words separated by spaces,
+// keeping its standard error apart.
+RunResult runWith(const RunFolder& folder, const std::string& args, std::vector<std::string> unset = {}) {
+  RunOptions options;
+  std::istringstream words(args);
+  for (std::string word; words >> word;) options.arguments.push_back(word);
+  options.unsetVariables = std::move(unset);
+  options.separateErrors = true;
+  return runProgram(folder, options);
 }
 
 TEST(Program, RunsInAnEmptyFolderAndLogsItsStartAndEndInOrder) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-  TempFolder folder;
-  const ProgramRun run = runProgram(folder, "--no-dialog --windowed --mode 800x600 --frames 30");
-  ASSERT_EQ(run.status, 0) << run.err << run.log;
+  RunFolder folder;
+  const RunResult run = runWith(folder, "--no-dialog --windowed --mode 800x600 --frames 30");
+  ASSERT_EQ(run.exitStatus, 0) << run.errors << run.log;
 
   const std::vector<std::string> expected = {
       "initializing demo",
@@ -64,7 +43,7 @@ TEST(Program, RunsInAnEmptyFolderAndLogsItsStartAndEndInOrder) {
   };
   const std::regex prefix(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d {5})");
   size_t next = 0;
-  for (const std::string& line : lines(run.log)) {
+  for (const std::string& line : splitLines(run.log)) {
     if (line.empty()) continue;
     EXPECT_TRUE(std::regex_search(line, prefix)) << line;
     if (next < expected.size() && line.size() >= 24 && line.compare(24, expected[next].size(), expected[next]) == 0)
@@ -72,29 +51,29 @@ TEST(Program, RunsInAnEmptyFolderAndLogsItsStartAndEndInOrder) {
   }
   EXPECT_EQ(next, expected.size()) << "missing or out of order: " << (next < expected.size() ? expected[next] : "")
                                    << "\n" << run.log;
-  EXPECT_EQ(lines(run.log).back().substr(24), "demo quitting..");
+  EXPECT_EQ(splitLines(run.log).back().substr(24), "demo quitting..");
 }
 
 TEST(Program, WithoutADisplayItFailsLoudlyAndStillShutsDown) {
-  TempFolder folder;
-  const ProgramRun run = runProgram(folder, "--no-dialog --windowed --mode 800x600 --frames 30", "env -u DISPLAY -u WAYLAND_DISPLAY");
-  EXPECT_NE(run.status, 0);
+  RunFolder folder;
+  const RunResult run = runWith(folder, "--no-dialog --windowed --mode 800x600 --frames 30", {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_NE(run.exitStatus, 0);
   EXPECT_NE(run.log.find("ERROR! could not create window!\n"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("GLWindow::createWindow(): "), std::string::npos) << run.log;
-  EXPECT_NE(run.err.find("GLWindow::createWindow(): "), std::string::npos) << run.err;
-  EXPECT_EQ(lines(run.log).back().substr(24), "demo quitting..");
+  EXPECT_NE(run.errors.find("GLWindow::createWindow(): "), std::string::npos) << run.errors;
+  EXPECT_EQ(splitLines(run.log).back().substr(24), "demo quitting..");
   EXPECT_EQ(run.log.find("starting demo now!"), std::string::npos);
 }
 
 TEST(Program, BadOptionsPrintOneReasonAndTheUsageAndExitWithTwo) {
-  TempFolder folder;
+  RunFolder folder;
   for (const char* args : {"--frames", "--mode 12", "--whatever", "--samples 5"}) {
-    const ProgramRun run = runProgram(folder, args);
-    EXPECT_EQ(run.status, 2) << args;
-    const std::vector<std::string> errLines = lines(run.err);
+    const RunResult run = runWith(folder, args);
+    EXPECT_EQ(run.exitStatus, 2) << args;
+    const std::vector<std::string> errLines = splitLines(run.errors);
     ASSERT_FALSE(errLines.empty()) << args;
     EXPECT_EQ(errLines.front().rfind("lumenhaven: ", 0), 0u) << args;
-    EXPECT_NE(run.err.find("usage: lumenhaven [options]"), std::string::npos) << args;
+    EXPECT_NE(run.errors.find("usage: lumenhaven [options]"), std::string::npos) << args;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "log.txt")) << args;
   }
 }

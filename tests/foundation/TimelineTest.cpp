@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "support/CapturedLog.h"
 #include "core/Demo.h"
 #include "core/Scene.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "platform/Platform.h"
 #include "platform/Keys.h"
 #include "shell/GLWindow.h"
 

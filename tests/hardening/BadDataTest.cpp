@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRun.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using hardening::randomBytes;
-using hardening::readFile;
-using hardening::writeFile;
 
 struct BadDataCase {
   const char* name;
@@ -102,18 +99,18 @@ class BadData : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(BadData, RunEndsAsDesignedWithTheProblemLogged) {
   const BadDataCase& c = cases()[GetParam()];
-  hardening::RunFolder folder;
+  RunFolder folder;
   ASSERT_FALSE(folder.path().empty());
   folder.copyShippedData();
   c.breakData(folder.data());
 
-  hardening::RunOptions options;
+  RunOptions options;
   // Sound stays on (the tests' audio back end is silent) so the music is
   // really decoded.
   options.arguments = {"--no-dialog", "--windowed", "--mode", "640x480", "--samples", "0",
                        "--start", std::to_string(c.startMs), "--frames", "300"};
   options.unprivileged = c.unprivileged;
-  const hardening::RunResult run = runProgram(folder, options);
+  const RunResult run = runProgram(folder, options);
 
   EXPECT_FALSE(run.timedOut) << run.describe();
   EXPECT_EQ(run.signal, 0) << run.describe();

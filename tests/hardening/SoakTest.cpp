@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "shell/logic/CapturePlan.h"
 
 extern char** environ;
@@ -63,7 +63,7 @@ long residentKb(pid_t pid) {
 
 // The production's end time as its script gives it.
 int scriptEndTime(const std::filesystem::path& script) {
-  const std::string text = hardening::readFile(script);
+  const std::string text = readFile(script);
   std::smatch match;
   if (!std::regex_search(text, match, std::regex(R"(\bendtime\s*=\s*(\d+))"))) return 0;
   return std::stoi(match[1]);
@@ -92,7 +92,7 @@ long framesReported(const std::string& output) {
 }
 
 TEST(Soak, WholeProductionCapturesFlatToItsEnd) {
-  hardening::RunFolder folder;
+  RunFolder folder;
   ASSERT_FALSE(folder.path().empty());
   folder.copyShippedData();
   const int endMs = scriptEndTime(folder.data() / "script.txt");
@@ -141,15 +141,15 @@ TEST(Soak, WholeProductionCapturesFlatToItsEnd) {
     }
     const long now = residentKb(pid);
     if (now > 0) last = now;
-    if (atOneMinute == 0 && framesReported(hardening::readFile(output)) >= 60L * fps) atOneMinute = now;
+    if (atOneMinute == 0 && framesReported(readFile(output)) >= 60L * fps) atOneMinute = now;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  const std::string log = hardening::readFile(folder.path() / "log.txt");
-  const std::string text = hardening::readFile(output);
+  const std::string log = readFile(folder.path() / "log.txt");
+  const std::string text = readFile(output);
   const std::string both = "--- output ---\n" + text.substr(0, 6000) + "\n--- log.txt (end) ---\n" +
                            log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
 
@@ -159,7 +159,7 @@ TEST(Soak, WholeProductionCapturesFlatToItsEnd) {
   EXPECT_NE(log.find("capturing "), std::string::npos) << both;
   EXPECT_NE(log.find("demo quitting.."), std::string::npos) << both;
   EXPECT_EQ(log.find("OpenGL error!"), std::string::npos) << both;
-  hardening::RunResult run;
+  RunResult run;
   run.output = text;
   EXPECT_EQ(run.sanitizerReport(), "") << both;
 

@@ -9,8 +9,6 @@
 #include <random>
 #include <sstream>
 
-namespace hardening {
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,7 +28,7 @@ std::string quoted(const std::string& word) {
 fs::path shippedData() { return fs::path(LH_SOURCE_DIR) / "data"; }
 
 RunFolder::RunFolder() {
-  char pattern[] = "/tmp/lh-hardening-XXXXXX";
+  char pattern[] = "/tmp/lh-run-XXXXXX";
   const char* made = mkdtemp(pattern);
   path_ = made ? fs::path(made) : fs::path();
 }
@@ -85,9 +83,14 @@ RunResult runProgram(const RunFolder& folder, const RunOptions& options) {
   }
   // timeout sends TERM at the limit and KILL ten seconds later; its own
   // status 124 (or 137 after KILL) tells a hang from an ordinary exit.
+  if (!options.unsetVariables.empty()) {
+    command += "env";
+    for (const std::string& name : options.unsetVariables) command += " -u " + quoted(name);
+    command += " ";
+  }
   command += "timeout -k 10 " + std::to_string(options.timeLimitSeconds) + " " + quoted(LH_BINARY_PATH);
   for (const std::string& argument : options.arguments) command += " " + quoted(argument);
-  command += " > output.txt 2>&1";
+  command += options.separateErrors ? " > output.txt 2> errors.txt" : " > output.txt 2>&1";
 
   RunResult result;
   const int status = std::system(command.c_str());
@@ -106,6 +109,7 @@ RunResult runProgram(const RunFolder& folder, const RunOptions& options) {
   }
   result.log = readFile(folder.path() / "log.txt");
   result.output = readFile(folder.path() / "output.txt");
+  if (options.separateErrors) result.errors = readFile(folder.path() / "errors.txt");
   return result;
 }
 
@@ -115,19 +119,3 @@ std::string randomBytes(std::size_t count, unsigned seed) {
   for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
   return bytes;
 }
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::error_code ec;
-  fs::remove(path, ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-}  // namespace hardening

@@ -3,13 +3,13 @@
 // copy of the shipped data, and collects what it left behind: exit status,
 // log.txt and its standard output and error. A run that does not end within
 // its time limit is killed and reported as a hang. Needs a display (the
-// tests run under xvfb-run).
+// tests run under xvfb-run) unless the run is meant to fail without one.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace hardening {
+#include "TextFiles.h"
 
 // The repository's data folder.
 std::filesystem::path shippedData();
@@ -36,7 +36,8 @@ struct RunResult {
   int signal = 0;         // the signal that ended it, 0 when it exited
   bool timedOut = false;  // killed after the time limit
   std::string log;        // log.txt
-  std::string output;     // standard output and error together
+  std::string output;     // standard output, and error unless kept apart
+  std::string errors;     // standard error, when kept apart from the output
 
   bool endedCleanly() const { return !timedOut && signal == 0 && exitStatus == 0; }
   // Text of a sanitizer report in the output, or empty.
@@ -51,13 +52,15 @@ struct RunOptions {
   // Runs the program as an unprivileged user, so file permissions apply
   // even when the tests run as root.
   bool unprivileged = false;
+  // Variables removed from the program's environment (say DISPLAY, to run
+  // it without a display).
+  std::vector<std::string> unsetVariables;
+  // Keeps standard error apart from standard output, in `errors`.
+  bool separateErrors = false;
 };
 
 RunResult runProgram(const RunFolder& folder, const RunOptions& options);
 
 // Bytes from a fixed-seed generator: the same "random" file every run.
 std::string randomBytes(std::size_t count, unsigned seed);
-void writeFile(const std::filesystem::path& path, const std::string& bytes);
-std::string readFile(const std::filesystem::path& path);
 
-}  // namespace hardening
