@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DialogTestSupport.h"
+#include "support/PrivateDisplay.h"
 #include "platform/ConfigDialog.h"
 #include "shell/logic/StartupSettings.h"
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "DialogTestSupport.h"
+#include "support/LiveProgram.h"
+#include "support/PrivateDisplay.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -46,11 +48,11 @@ class ProgramDialogTest : public ::testing::Test {
     if (!display.running()) GTEST_SKIP() << "needs Xvfb (scripts/setup installs it)";
   }
   PrivateDisplay display;
-  ScratchFolder folder;
+  TempFolder folder{"lh-dialog"};
 };
 
 TEST_F(ProgramDialogTest, EscapeEndsTheRunWithoutAWindow) {
-  ProgramRun run(folder.path(), {"--windowed", "--mode", "800x600", "--frames", "5"}, display.name());
+  LiveProgram run(folder.path(), {"--windowed", "--mode", "800x600", "--frames", "5"}, display.name());
   const std::string id = run.findWindow(display, "the lumenhaven", kStartSeconds);
   ASSERT_FALSE(id.empty()) << "no dialog appeared\n" << run.standardError();
 
@@ -89,8 +91,8 @@ TEST_F(ProgramDialogTest, EnterOpensTheWindowWithThePreselectedMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.windowLine);
-    ScratchFolder runFolder;
-    ProgramRun run(runFolder.path(), c.args, display.name());
+    TempFolder runFolder{"lh-dialog"};
+    LiveProgram run(runFolder.path(), c.args, display.name());
     const std::string id = run.findWindow(display, "the lumenhaven", kStartSeconds);
     ASSERT_FALSE(id.empty()) << "no dialog appeared\n" << run.standardError();
     display.run("xdotool windowfocus --sync " + id + " key Return");
@@ -114,8 +116,8 @@ TEST(ProgramWithoutDisplay, DialogThatCannotBeShownCountsAsCancelled) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    ScratchFolder folder;
-    ProgramRun run(folder.path(), c.args, /*display=*/"");
+    TempFolder folder{"lh-dialog"};
+    LiveProgram run(folder.path(), c.args, /*display=*/"");
     ASSERT_TRUE(run.wait(kEndSeconds));
     const std::vector<std::string> log = run.logLines();
     EXPECT_EQ(contains(log, "creating window"), c.windowTried) << joined(log);

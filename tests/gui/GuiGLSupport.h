@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "support/PngWriter.h"
+#include "support/TempFolder.h"
 
 // Forwards to the OpenGL painter and keeps every text it was asked to draw.
 class TeePainter : public demogui::GuiPainter {
@@ -36,8 +38,6 @@ class TeePainter : public demogui::GuiPainter {
  private:
   demogui::GuiPainter& inner_;
 };
-
-using Rgb = std::array<int, 3>;
 
 class GuiGLTest : public ::testing::Test {
  protected:
@@ -74,10 +74,6 @@ class GuiGLTest : public ::testing::Test {
   std::vector<unsigned char> pixels_;  // rows bottom first, RGB
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
+  std::unique_ptr<TempWorkFolder> folder_;
   std::ostringstream quiet_;
 };
-
-// A PNG file of RGB rows, top row first (stored deflate blocks).
-std::string encodeRgbPng(int width, int height, const std::vector<unsigned char>& rgbTopFirst);
