@@ -16,7 +16,7 @@ class ParamsTest : public ::testing::Test {
   void SetUp() override { params.reset(); }
   void TearDown() override { params.reset(); }
   Params& params = Params::instance();
-  CapturedLog log;
+  CapturedLog log{0};
 };
 
 TEST_F(ParamsTest, MissingValuesReadAsNeutralWithTypeWordInLog) {
@@ -116,7 +116,7 @@ TEST_F(ParamsTest, FirstDefinitionWinsAndDuplicateIsLogged) {
 TEST_F(ParamsTest, DuplicateFloatLogsSixSignificantDigits) {
   params.addFloat("s", "a", 1);
   params.addFloat("s", "a", 3.14159265f);
-  EXPECT_TRUE(log.has("trying to add float \"a\" with value 3.14159 into params though it already exists!"))
+  EXPECT_TRUE(log.hasLine("trying to add float \"a\" with value 3.14159 into params though it already exists!"))
       << log.text();
 }
 
@@ -156,7 +156,7 @@ TEST_F(ParamsTest, ClearEmptiesValuesButKeepsNamespaces) {
   EXPECT_EQ(params.currentNamespace(), "title");
   EXPECT_EQ(params.getFloat("fade"), 0.0f);
   EXPECT_EQ(params.getString("text"), "");
-  EXPECT_TRUE(log.has("trying to get float \"fade\" from params though it doesn't exist!"));
+  EXPECT_TRUE(log.hasLine("trying to get float \"fade\" from params though it doesn't exist!"));
   params.addFloat("title", "fade", 2);
   EXPECT_EQ(params.getFloat("fade"), 2.0f) << "a cleared name can be added again";
 }

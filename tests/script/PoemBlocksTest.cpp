@@ -4,21 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
+#include "support/NullProduction.h"
 #include "script/PoemRecords.h"
 
 namespace {
 
-class PoemDiskDouble : public democore::DemoContext, public PoemReceiver {
+class PoemDiskDouble : public NullProduction, public PoemReceiver {
  public:
-  PoemDiskDouble() : DemoContext(3) {}
-  void handleKeys() override {}
-  bool isInitialised() override { return true; }
-  bool isRunning() override { return true; }
-  void initScenes() override {}
-  void start() override {}
-  void stop() override {}
-  void update() override {}
-  void draw() override {}
+  PoemDiskDouble() : NullProduction(3) {}
   void addSongInfo(const SongInfo& song) override { songs.push_back(song); }
   void addPoem(const Poem& poem) override { poems.push_back(poem); }
 
@@ -74,7 +67,7 @@ TEST_F(PoemBlocks, WordLineReplacesTheWordsEarlierStyle) {
 
 TEST_F(PoemBlocks, PoemReadsItsTextFromThePoemFolder) {
   run.folder.write("data/poems/first.txt", "Line One\nline two\n");
-  WorkingFolder cwd(run.folder.path());
+  WorkingDirectory cwd(run.folder.path());
   run.load("poem x\n{\ntitle = The First\nfilename = first.txt\n}\n", &disk);
   ASSERT_EQ(disk.poems.size(), 1u);
   EXPECT_EQ(disk.poems[0].title, "The First");
@@ -91,7 +84,7 @@ TEST_F(PoemBlocks, PoemReadsItsTextFromThePoemFolder) {
 TEST_F(PoemBlocks, PoemFileNameMustNotLeaveThePoemFolder) {
   run.folder.write("secret.txt", "hidden\n");
   run.folder.write("data/poems/.keep", "");
-  WorkingFolder cwd(run.folder.path());
+  WorkingDirectory cwd(run.folder.path());
   for (const char* name : {"../../secret.txt", "..\\..\\secret.txt", "..", "/etc/hostname"}) {
     Poem poem;
     poem.filename = name;
@@ -101,11 +94,11 @@ TEST_F(PoemBlocks, PoemFileNameMustNotLeaveThePoemFolder) {
 }
 
 TEST_F(PoemBlocks, MissingPoemTextIsReportedAndThePoemStillAdded) {
-  WorkingFolder cwd(run.folder.path());
+  WorkingDirectory cwd(run.folder.path());
   run.load("poem\n{\nfilename = none.txt\n}\n", &disk);
   ASSERT_EQ(disk.poems.size(), 1u);
   EXPECT_TRUE(disk.poems[0].lines.empty());
-  EXPECT_TRUE(run.log.mentions("Could not open file")) << run.log.text();
+  EXPECT_TRUE(run.log.contains("Could not open file")) << run.log.text();
 }
 
 TEST_F(PoemBlocks, ShortLinesAndUnclosedBlocks) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
+#include "support/NullProduction.h"
 #include "shell/DemoSystem.h"
 
 using democore::SyncManager;
@@ -206,7 +207,7 @@ TEST_F(ProductionBlocks, EventBlockAndDeliveryAfterSyntaxError) {
   EXPECT_EQ(cut.time, 0);
   EXPECT_EQ(cut.length, 250) << "keys read before the syntax error are delivered";
   EXPECT_EQ(run.errors(), (std::vector<std::string>{"9: syntax error", "10: unknown block = }"}));
-  EXPECT_FALSE(run.log.mentions("Cannot find event"));
+  EXPECT_FALSE(run.log.contains("Cannot find event"));
 }
 
 TEST_F(ProductionBlocks, EventBadValues) {
@@ -235,17 +236,7 @@ TEST_F(ProductionBlocks, ReloadResetsEveryBeat) {
 TEST_F(ProductionBlocks, ProductionWithoutDemoReadsBlocksWithoutApplyingThem) {
   // A type-1 production that is not a Demo: the timeline has nowhere to go,
   // but the blocks are still read and the sync data still stored.
-  struct Other : democore::DemoContext {
-    Other() : DemoContext(1) {}
-    void handleKeys() override {}
-    bool isInitialised() override { return true; }
-    bool isRunning() override { return true; }
-    void initScenes() override {}
-    void start() override {}
-    void stop() override {}
-    void update() override {}
-    void draw() override {}
-  } other;
+  NullProduction other(1);
   run.load(block("timeline", "title 0 1 1\n") + block("democonfig", "endtime = 5\n") +
                block("event e", "time = 7\n"),
            &other);

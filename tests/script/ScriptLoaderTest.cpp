@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
+#include "support/NullProduction.h"
 
 using demomath::Color3;
 using demomath::Color4;
@@ -64,7 +65,7 @@ TEST(ScriptLexer, LineNumbersCountPhysicalLines) {
 TEST(ScriptLexer, ErrorOnFifthLineAfterTwoCommentLines) {
   ScriptRun run;
   run.load("# one\n; two\nnamespace a\n{\nbogus x = 1\n}\n", nullptr);
-  EXPECT_TRUE(run.log.has("!! parse error on line(5) : unknown symbol \"bogus\"")) << run.log.text();
+  EXPECT_TRUE(run.log.hasLine("!! parse error on line(5) : unknown symbol \"bogus\"")) << run.log.text();
 }
 
 TEST(ScriptLexer, NextLineLowerCasesOnlyAsciiLettersInPlace) {
@@ -205,17 +206,6 @@ TEST(ScriptLoad, KeywordsAreCaseSensitiveAndUnknownBlocksAreNotSkipped) {
 }
 
 TEST(ScriptLoad, BlocksOfTheOtherProductionTypeAreReportedAndSkipped) {
-  struct PoemDiskLike : democore::DemoContext {
-    PoemDiskLike() : DemoContext(3) {}
-    void handleKeys() override {}
-    bool isInitialised() override { return true; }
-    bool isRunning() override { return true; }
-    void initScenes() override {}
-    void start() override {}
-    void stop() override {}
-    void update() override {}
-    void draw() override {}
-  };
   struct Case { int type; const char* keyword; const char* message; } cases[] = {
       {3, "democonfig", "demo config not supported in this prod type"},
       {3, "timeline", "timeline not supported in this prod type"},
@@ -228,7 +218,7 @@ TEST(ScriptLoad, BlocksOfTheOtherProductionTypeAreReportedAndSkipped) {
   };
   for (const auto& c : cases) {
     ScriptDemo demo;
-    PoemDiskLike disk;
+    NullProduction disk(3);
     democore::DemoContext* production = c.type == 1 ? static_cast<democore::DemoContext*>(&demo)
                                         : c.type == 3 ? &disk : nullptr;
     ScriptRun run;
@@ -260,7 +250,7 @@ TEST(ScriptLoad, AwkwardInputIsReportedWithoutReadingPastTheEnd) {
     ScriptDemo demo;
     run.load(c.text, &demo);
     EXPECT_EQ(run.errors(), c.errors) << c.name;
-    EXPECT_TRUE(run.log.has("Parsing done!")) << c.name;
+    EXPECT_TRUE(run.log.hasLine("Parsing done!")) << c.name;
   }
 }
 
@@ -349,7 +339,7 @@ TEST(NamespaceBlock, DuplicateKeepsFirstAndNamespaceCarriesOver) {
   run.load("namespace a\n{\nfloat a = 1\nfloat a = 2\n}\nnamespace b\n{\n}\nnamespace A\n{\nint n = 1\n}\n",
            nullptr);
   EXPECT_EQ(Params::instance().getFloat("a", "a"), 1.0f);
-  EXPECT_TRUE(run.log.has("trying to add float \"a\" with value 2 into params though it already exists!"));
+  EXPECT_TRUE(run.log.hasLine("trying to add float \"a\" with value 2 into params though it already exists!"));
   EXPECT_EQ(Params::instance().getInt("a", "n"), 1) << "a later block of the same name adds to it";
 }
 

@@ -68,7 +68,7 @@ std::vector<std::string> logMessages(const std::string& log) {
 }  // namespace
 
 TEST(ScriptProgram, ProgramReadsEveryProductionBlockOfItsScript) {
-  ScratchFolder folder;
+  TempFolder folder{"lh-script"};
   folder.write("data/script.txt", kScript);
   // In sanitizer builds: the desktop bus library keeps a buffer to the end;
   // that is not the program's leak.

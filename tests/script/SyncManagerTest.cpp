@@ -43,7 +43,7 @@ class SyncManagerTest : public ::testing::Test {
   }
   SyncManager& sync = SyncManager::instance();
   int now = 0;
-  CapturedLog log;
+  CapturedLog log{0};
 };
 
 TEST(BeatTest, Bpm120CountsBeatsAndDecays) {
@@ -136,7 +136,7 @@ TEST(TriggerListTest, AddKeepsTriggersSortedByTime) {
 }
 
 TEST(TriggerListTest, IndexOutOfRangeIsLoggedAndChangesNothing) {
-  CapturedLog log;
+  CapturedLog log{0};
   const TriggerList list = listOf({{1000, 250, 1}, {2000, 100, 1}});
   int time = -1, length = -1;
   EXPECT_TRUE(list.trigger(1, time, length));
@@ -192,8 +192,8 @@ TEST_F(SyncManagerTest, MissingNamesLogAndReadAsNeutralWithoutCreatingEntries) {
     EXPECT_EQ(e.progress(t), 0.0f) << t;
   }
   EXPECT_EQ(sync.getBeat("kick"), nullptr);
-  EXPECT_TRUE(log.has("Cannot find triggers camtrigger!"));
-  EXPECT_TRUE(log.has("Cannot find event demotitle!"));
+  EXPECT_TRUE(log.hasLine("Cannot find triggers camtrigger!"));
+  EXPECT_TRUE(log.hasLine("Cannot find event demotitle!"));
 
   std::vector<TriggerList> lists;
   std::vector<Event> events;

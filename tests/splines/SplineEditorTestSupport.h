@@ -159,7 +159,7 @@ class SplineEditorTest : public ::testing::Test {
   std::string actionText() const { return editor->findTextField("actioninfotextfield")->getText(); }
 
   SplineScratch scratch;
-  SplineLog log;
+  CapturedLog log{0};
   SplinePainter painter;
   SplineInput fake;
   EditorDemo demo;

@@ -44,13 +44,13 @@ TEST_F(SplineEditorTest, ClickInAddModeAddsAPointUnlessItsTimeIsNegative) {
   EXPECT_EQ(spline->point(0).time, 800);
   EXPECT_FLOAT_EQ(spline->point(0).value, 0.9f);
   EXPECT_EQ(actionText(), "added point time 800 value 0.9");
-  EXPECT_TRUE(log.has("added point time 800 value 0.9"));
+  EXPECT_TRUE(log.hasLine("added point time 800 value 0.9"));
 
   editor->scrollOffset = 200;
   click(100, kY09);
   EXPECT_EQ(spline->pointCount(), 1);
   EXPECT_EQ(actionText(), "cannot place points with negative time");
-  EXPECT_TRUE(log.has("GUI error: cannot place points with negative time"));
+  EXPECT_TRUE(log.hasLine("GUI error: cannot place points with negative time"));
 }
 
 TEST_F(SplineEditorTest, ClicksOnWidgetsOrInOtherModesAddNothing) {
@@ -338,7 +338,7 @@ TEST_F(SplineEditorTest, SaveWorksEvenWhenDrawnDisabledAndReportsFailures) {
   std::filesystem::create_directories(scratch.splineFile("testispline"));
   clickControl("button_savespline");
   EXPECT_EQ(actionText(), "could not write spline file data\\splines\\testispline.txt");
-  EXPECT_TRUE(log.has("GUI error: could not write spline file data\\splines\\testispline.txt"));
+  EXPECT_TRUE(log.hasLine("GUI error: could not write spline file data\\splines\\testispline.txt"));
 }
 
 TEST_F(SplineEditorTest, ReloadReplacesTheCurveWithItsFile) {
@@ -398,7 +398,7 @@ TEST_F(SplineEditorTest, LinkMovesTheSplineToAnEffectsStart) {
   EXPECT_EQ(spline->endTime(), 18000);
   EXPECT_EQ(editor->scrollOffset, -2000);
   EXPECT_EQ(actionText(), "spline time set to effect mordvale");
-  EXPECT_TRUE(log.has("spline time set to effect mordvale"));
+  EXPECT_TRUE(log.hasLine("spline time set to effect mordvale"));
 
   for (const char* missing : {"never", "nothere", "Mordvale"}) {
     editor->onDialogResult("dialog_link", demogui::DialogAnswer{false, missing});

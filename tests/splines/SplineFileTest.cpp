@@ -26,7 +26,7 @@ class SplineFileTest : public ::testing::Test {
 
   SplineManager& manager = SplineManager::instance();
   SplineScratch scratch;
-  SplineLog log;
+  CapturedLog log{0};
 };
 
 const char* const kCurveFile =
