@@ -29,7 +29,7 @@ std::array<GLint, 4> viewport() {
 class FBOManagerTest : public GLTest {};
 
 TEST_F(FBOManagerTest, StartUpLogsTheCardAndBuildsCompleteFrameBuffers) {
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   TextureManager::instance().startFBOManager();
   const std::vector<std::string> entries = log.entries();
   // Nothing else: every status check on the way was complete.
@@ -56,7 +56,7 @@ TEST_F(FBOManagerTest, StartUpLogsTheCardAndBuildsCompleteFrameBuffers) {
 
 TEST_F(FBOManagerTest, EachSizeBindsItsOwnFrameBufferWithAFullTextureViewport) {
   {
-    CapturedLog quiet;
+    CapturedLog quiet{kLogTime};
     TextureManager::instance().startFBOManager();
   }
   FBOManager& fbo = *TextureManager::instance().fboManager();
@@ -72,7 +72,7 @@ TEST_F(FBOManagerTest, EachSizeBindsItsOwnFrameBufferWithAFullTextureViewport) {
   std::vector<GLint> framebuffers;
   for (const Case& c : cases) {
     const GLuint texture = makeTexture(c.size);
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     (fbo.*c.bind)(texture);
     EXPECT_EQ(log.text(), "") << c.size;
     EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, c.size, c.size})) << c.size;
@@ -91,7 +91,7 @@ TEST_F(FBOManagerTest, EachSizeBindsItsOwnFrameBufferWithAFullTextureViewport) {
   EXPECT_EQ(std::unique(framebuffers.begin(), framebuffers.end()), framebuffers.end());
   EXPECT_NE(framebuffers.front(), 0);
 
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   fbo.bindDepthTextureFBO1024();
   EXPECT_EQ(log.text(), "");
   EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 1024, 1024}));
@@ -101,14 +101,14 @@ TEST_F(FBOManagerTest, EachSizeBindsItsOwnFrameBufferWithAFullTextureViewport) {
 
 TEST_F(FBOManagerTest, IncompleteFrameBufferIsLoggedWithItsLabel) {
   {
-    CapturedLog quiet;
+    CapturedLog quiet{kLogTime};
     TextureManager::instance().startFBOManager();
   }
   FBOManager& fbo = *TextureManager::instance().fboManager();
   GLuint empty = 0;
   glGenFramebuffersEXT(1, &empty);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, empty);
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   fbo.checkFramebufferStatus("bindTextureFBO64");
   fbo.checkFramebufferStatus();
   EXPECT_EQ(log.entries(),
@@ -157,14 +157,14 @@ TEST(FBODepthFormat, SearchTries24Then32Then16AndStopsAtTheFirstThatWorks) {
   };
   for (const Case& c : cases) {
     std::vector<unsigned int> tried;
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     const unsigned int chosen = FBOManager::searchDepthFormat([&](unsigned int format) {
       tried.push_back(format);
       return std::find(c.accepted.begin(), c.accepted.end(), format) != c.accepted.end();
     });
     EXPECT_EQ(chosen, c.expectChosen);
     EXPECT_EQ(tried, c.expectTried);
-    EXPECT_EQ(log.has("Cannot find suitable depth texture format! Shit will probably now hit the fan..."),
+    EXPECT_EQ(log.hasEntry("Cannot find suitable depth texture format! Shit will probably now hit the fan..."),
               c.expectLog);
   }
 }

@@ -30,7 +30,7 @@ TEST_F(GLErrorTest, EachErrorIsLoggedOnceUnderItsLabel) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     c.wrongCall();
     EXPECT_TRUE(system.checkGLError("after frame 7"));
     EXPECT_FALSE(system.checkGLError("after frame 8"));
@@ -42,7 +42,7 @@ TEST_F(GLErrorTest, EachErrorIsLoggedOnceUnderItsLabel) {
 TEST_F(GLErrorTest, NoErrorLogsNothing) {
   while (glGetError() != GL_NO_ERROR) {
   }
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   glClear(GL_COLOR_BUFFER_BIT);
   EXPECT_FALSE(DemoSystem::instance().checkGLError("after frame 1"));
   EXPECT_TRUE(log.entries().empty()) << log.text();

@@ -1,58 +1,26 @@
 #pragma once
-// Helpers shared by the graphics tests: a captured log split into entries, a
-// temporary working folder with a data tree, a small PNG writer, and a
-// fixture that opens a real OpenGL window (run under xvfb-run).
+// Helpers shared by the graphics tests: the fixed time of captured log
+// entries, test pictures, and a fixture that opens a real OpenGL window
+// (run under xvfb-run) in a temporary working folder.
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
-#include <filesystem>
-#include <sstream>
+#include <ctime>
 #include <string>
 #include <vector>
 
-// Captures the log with a fixed clock, so entries can be compared whole.
-class CapturedLog {
- public:
-  CapturedLog();
-  ~CapturedLog();
-  std::string text() const { return stream_.str(); }
-  // The messages of the entries, without prefix or final line break.
-  std::vector<std::string> entries() const;
-  // True when some entry is exactly `message`.
-  bool has(const std::string& message) const;
-  // How many entries are exactly `message`.
-  int count(const std::string& message) const;
-  void clear() { stream_.str(""); }
+#include "support/CapturedLog.h"
+#include "support/PngWriter.h"
+#include "support/TempFolder.h"
 
- private:
-  std::ostringstream stream_;
-};
-
-// A temporary folder made the working directory for the test's lifetime.
-class TempWorkDir {
- public:
-  TempWorkDir();
-  ~TempWorkDir();
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& relative, const std::string& content) const;
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+// The time every captured log entry is stamped with (2009-03-07 18:04:05
+// UTC), so whole entries can be compared: CapturedLog log{kLogTime}.
+constexpr std::time_t kLogTime = 1236449045;
 
 // RGBA bytes of a width × height image, rows top first.
-using Rgba = std::array<unsigned char, 4>;
 std::vector<unsigned char> solidPixels(int width, int height, Rgba colour);
 // Four quadrants: top-left, top-right, bottom-left, bottom-right.
 std::vector<unsigned char> quadrantPixels(int width, int height, Rgba tl, Rgba tr, Rgba bl, Rgba br);
-
-// A valid 8-bit RGBA PNG file (stored, uncompressed deflate blocks).
-std::string encodePng(int width, int height, const std::vector<unsigned char>& rgba);
-// A PNG whose header claims any size, followed by `idat` as image data.
-std::string pngWithHeader(uint32_t width, uint32_t height, const std::string& idat);
 
 // Opens a 640 × 480 window with OpenGL through DemoSystem and starts each
 // test in an empty working folder with clean managers.
@@ -70,7 +38,7 @@ class GLTest : public ::testing::Test {
   // Fills the bound frame buffer's viewport with one colour.
   static void fillViewport(float r, float g, float b);
 
-  TempWorkDir dir;
+  TempWorkFolder dir{"lh-gfx"};
 };
 
 // Expects two colours to agree within a tolerance per channel.

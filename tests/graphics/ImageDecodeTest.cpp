@@ -129,13 +129,13 @@ TEST(ImageDecode, BadDataIsRefusedWithAReasonAndAnEmptyImage) {
 }
 
 TEST(ImageFile, UnreadableOrUndecodableFileLogsTheLoadFailure) {
-  TempWorkDir dir;
+  TempWorkFolder dir{"lh-gfx"};
   dir.write("data/graphics/broken.png", "not a png");
   struct Case {
     const char* path;
   } cases[] = {{"data\\graphics\\broken.png"}, {"data\\graphics\\missing.png"}};
   for (const Case& c : cases) {
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     Image image;
     EXPECT_FALSE(loadImageFile(c.path, ImageVariant::Png, image)) << c.path;
     const std::vector<std::string> entries = log.entries();
@@ -145,7 +145,7 @@ TEST(ImageFile, UnreadableOrUndecodableFileLogsTheLoadFailure) {
 }
 
 TEST(ImageFile, FindsTheFileWhateverTheCaseOfItsName) {
-  TempWorkDir dir;
+  TempWorkFolder dir{"lh-gfx"};
   dir.write("data/graphics/Photo.PNG", encodePng(2, 1, solidPixels(2, 1, {1, 2, 3, 4})));
   Image image;
   ASSERT_TRUE(loadImageFile("data\\graphics\\photo.png", ImageVariant::Png, image));

@@ -39,7 +39,7 @@ class PostProcessTest : public GLTest {
       dir.write("data/shaders/postprocess_invert.vs", kPassVertex);
       dir.write("data/shaders/postprocess_invert.fs", kInvertFragment);
     }
-    CapturedLog quiet;
+    CapturedLog quiet{kLogTime};
     textures.startFBOManager();
     for (const char* name : kTargets) {
       const int side = std::string(name).find("1024") != std::string::npos ? 1024
@@ -86,14 +86,14 @@ TEST(PostProcessTargets, StackIndicesNameTheFourFullSizeTargets) {
 TEST(PostProcessStack, FifthPushOverflowsAndReusesIndexZero) {
   PostProcess& post = PostProcess::instance();
   post.clear();
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   for (int i = 0; i < 4; ++i) post.pushRenderTarget();
   EXPECT_EQ(log.text(), "");
   post.pushRenderTarget();
   EXPECT_EQ(log.entries(), std::vector<std::string>{"PostProcess rendertarget stack size too high (4)!"});
   EXPECT_EQ(post.stack(), (std::vector<int>{0, 1, 2, 3, 0}));
   post.pushRenderTarget();
-  EXPECT_TRUE(log.has("PostProcess rendertarget stack size too high (5)!"));
+  EXPECT_TRUE(log.hasEntry("PostProcess rendertarget stack size too high (5)!"));
   post.clear();
 }
 
@@ -114,7 +114,7 @@ TEST(PostProcessStack, EmptyStackIsReportedByCapturePopAndEveryEffect) {
   };
   // None of these may touch OpenGL: there is no context here.
   for (const Case& c : cases) {
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     c.run();
     EXPECT_EQ(log.entries(), std::vector<std::string>{c.message}) << c.what;
     EXPECT_TRUE(post.stack().empty());
@@ -123,7 +123,7 @@ TEST(PostProcessStack, EmptyStackIsReportedByCapturePopAndEveryEffect) {
 
 TEST_F(PostProcessTest, GlowWithEmptyStackIsReported) {
   setUpTargets();
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   post.glow(2, 1, 1, 1, 0, true);
   EXPECT_EQ(log.entries(),
             std::vector<std::string>{"stack empty - trying to do too many postprocessing effects!"});
@@ -138,7 +138,7 @@ TEST_F(PostProcessTest, InvertDrawsTheCapturedSceneInvertedOntoTheWindow) {
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 1024);
   drawScene({200, 40, 0, 255}, {0, 100, 255, 255});
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   post.invert(1.0f);
   EXPECT_EQ(log.text(), "");
   EXPECT_TRUE(post.stack().empty());
@@ -173,7 +173,7 @@ TEST_F(PostProcessTest, PlainGlowAddsOnlyTheDownsampledImage) {
   post.pushRenderTarget();
   post.beginCapture();
   drawScene({100, 0, 0, 255}, {0, 0, 150, 255});
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   post.glow(0, 1.0f, 1.0f, 1.0f, 0.0f, false);
   // Added to the window's grey, not drawn over it.
   EXPECT_TRUE(near(leftPixel(), {151, 51, 51, 255}, 3));
@@ -181,9 +181,9 @@ TEST_F(PostProcessTest, PlainGlowAddsOnlyTheDownsampledImage) {
   EXPECT_TRUE(post.stack().empty());
   // No shader ran, so there was none to unbind; the missing blur and
   // combine shaders are reported by the shader manager.
-  EXPECT_TRUE(log.has("trying to unbind a shader when none are bound!"));
-  EXPECT_TRUE(log.has("Cannot find shader postprocess_blurx!"));
-  EXPECT_FALSE(log.has("Cannot find shader postprocess_exp!"));
+  EXPECT_TRUE(log.hasEntry("trying to unbind a shader when none are bound!"));
+  EXPECT_TRUE(log.hasEntry("Cannot find shader postprocess_blurx!"));
+  EXPECT_FALSE(log.hasEntry("Cannot find shader postprocess_exp!"));
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   GLboolean depthWrites = GL_FALSE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
@@ -240,10 +240,10 @@ void main() { gl_FragColor = vec4(blurscale, bluralpha, 0.0, 1.0) + 0.0 * textur
     post.pushRenderTarget();
     post.beginCapture();
     drawScene({0, 0, 0, 255}, {0, 0, 0, 255});
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     post.glow(c.iterations, 0.3f, c.scaleY, 0.5f, 0.0f, false);
     EXPECT_TRUE(near(leftPixel(), c.expected)) << c.iterations;
-    EXPECT_FALSE(log.has("trying to unbind a shader when none are bound!")) << c.iterations;
+    EXPECT_FALSE(log.hasEntry("trying to unbind a shader when none are bound!")) << c.iterations;
   }
 }
 
@@ -265,12 +265,12 @@ TEST_F(PostProcessTest, ProductionShadersMeetTheUniformContract) {
     std::filesystem::copy_file(data / "graphics" / noise, dir.path() / "data/graphics" / noise);
   }
   {
-    CapturedLog quiet;
+    CapturedLog quiet{kLogTime};
     textures.loadImages();
   }
   setUpTargets();
 
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   for (int i = 0; i < 4; ++i) post.pushRenderTarget();
   post.beginCapture();
   drawScene({200, 40, 0, 255}, {0, 100, 255, 255});

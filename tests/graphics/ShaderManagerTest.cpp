@@ -51,7 +51,7 @@ class ShaderManagerTest : public GLTest {
     dir.write("data/shaders/" + file, source);
   }
   void load() {
-    CapturedLog quiet;
+    CapturedLog quiet{kLogTime};
     shaders.loadShaders();
   }
   // Draws a full-window quad with the fixed-function colour white.
@@ -79,7 +79,7 @@ TEST_F(ShaderManagerTest, PairsFilesByTheirPositionInTheSortedListing) {
   writeShader("b.vs", kVertex);
   writeShader("a.fs", solidFragment("1.0, 0.0, 0.0, 1.0"));
   writeShader("c.fs", solidFragment("0.0, 1.0, 0.0, 1.0"));
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   shaders.loadShaders();
   EXPECT_EQ(log.entries(), (std::vector<std::string>{"", "loadShaders()", "-------------",
                                                      "shader #0: a", "shader #1: b", ""}));
@@ -116,7 +116,7 @@ TEST_F(ShaderManagerTest, CountMismatchIsReportedAndNothingIsLoaded) {
     std::filesystem::remove_all(dir.path() / "data/shaders");
     for (const std::string& file : c.files) writeShader(file, kVertex);
     shaders.clear();
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     shaders.loadShaders();
     EXPECT_EQ(log.entries(), c.expected);
     EXPECT_TRUE(shaders.shaders().empty());
@@ -144,13 +144,13 @@ TEST_F(ShaderManagerTest, SourcesThatDoNotBuildAreReportedAtOnceAndStayHarmless)
     writeShader(std::string(c.name) + ".vs", c.vertex);
     writeShader(std::string(c.name) + ".fs", c.fragment);
     shaders.clear();
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     shaders.loadShaders();
     if (c.header) {
-      EXPECT_TRUE(log.has(c.header)) << c.name << "\n" << log.text();
+      EXPECT_TRUE(log.hasEntry(c.header)) << c.name << "\n" << log.text();
     }
-    EXPECT_TRUE(log.has(c.failure)) << c.name << "\n" << log.text();
-    EXPECT_TRUE(log.has("shader " + std::string(c.name) + ": program did not link")) << c.name;
+    EXPECT_TRUE(log.hasEntry(c.failure)) << c.name << "\n" << log.text();
+    EXPECT_TRUE(log.hasEntry("shader " + std::string(c.name) + ": program did not link")) << c.name;
 
     // The record is kept, so lookups work; using it draws nothing harmful.
     Shader* shader = shaders.getShader(c.name);
@@ -201,7 +201,7 @@ TEST_F(ShaderManagerTest, EverySetterFamilySetsItsValues) {
       {"m4", [&] { return s->setUniformMatrix4fv("m4", 1, false, f8); },
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {}},
   };
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   for (const Case& c : cases) {
     ASSERT_TRUE(c.set()) << c.read;
     const GLint location = glGetUniformLocation(s->program, c.read);
@@ -250,7 +250,7 @@ TEST_F(ShaderManagerTest, SettersWarnWhenUnboundAndFailOnUnknownNames) {
 
   {
     // Never bound: a warning, and the value is still set.
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     EXPECT_TRUE(s->setUniform1f("uf1", 2.0f));
     EXPECT_EQ(log.entries(), std::vector<std::string>{
                                  "trying to set uniforms or vertex attributes but shader kinds is not bound"});
@@ -269,7 +269,7 @@ TEST_F(ShaderManagerTest, SettersWarnWhenUnboundAndFailOnUnknownNames) {
       {[&] { return s->setVertexAttrib3f("nosuch", 1, 2, 3); }, "Cannot find attrib nosuch in shader kinds"},
   };
   for (const Case& c : cases) {
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     EXPECT_FALSE(c.set()) << c.message;
     EXPECT_EQ(log.entries(), std::vector<std::string>{c.message});
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.message;
@@ -295,7 +295,7 @@ TEST_F(ShaderManagerTest, BindTracksTheCurrentShaderAndCountsBinds) {
   glGetIntegerv(GL_CURRENT_PROGRAM, &program);
   EXPECT_EQ(static_cast<GLuint>(program), b->program);
 
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   shaders.unbindShader();
   EXPECT_FALSE(b->bound);
   EXPECT_EQ(shaders.currentShader(), nullptr);
@@ -315,7 +315,7 @@ TEST_F(ShaderManagerTest, MissingShaderIsReportedEveryTimeAndCreatesNothing) {
   shaders.getShader("a")->bind();
   shaders.unbindShader();
 
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   EXPECT_EQ(shaders.getShader("glow"), nullptr);
   EXPECT_EQ(shaders.getShader("glow"), nullptr);
   shaders.dumpUnusedShaders();
@@ -341,7 +341,7 @@ TEST_F(ShaderManagerTest, ReloadStartsOverAndForgetsTheDeletedCurrentShader) {
   Shader* a = shaders.getShader("a");
   ASSERT_NE(a, nullptr);
   EXPECT_FALSE(a->used);
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   shaders.unbindShader();
   EXPECT_EQ(log.entries(), std::vector<std::string>{"trying to unbind a shader when none are bound!"});
   a->bind();

@@ -41,7 +41,7 @@ std::vector<std::string> reportBlock(const std::vector<std::string>& log, const 
 
 TEST(ShutdownReport, ListsTheTexturesAndShadersNobodyUsed) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-  TempWorkDir dir;
+  TempWorkFolder dir{"lh-gfx"};
   dir.write("data/graphics/zz_unused.png", encodePng(4, 4, solidPixels(4, 4, {1, 2, 3, 255})));
   dir.write("data/graphics/zz_alsounused.png", encodePng(4, 4, solidPixels(4, 4, {1, 2, 3, 255})));
   dir.write("data/shaders/zz_idle.vs", kVertex);

@@ -16,11 +16,11 @@ class TextureManagerTest : public GLTest {
   TextureManager& textures = TextureManager::instance();
 
   void startFBOs() {
-    CapturedLog quiet;
+    CapturedLog quiet{kLogTime};
     textures.startFBOManager();
   }
   void upload() {
-    CapturedLog quiet;
+    CapturedLog quiet{kLogTime};
     textures.uploadTextures();
   }
   GLint textureParameter(const std::string& name, GLenum parameter) {
@@ -58,15 +58,15 @@ TEST_F(TextureManagerTest, LoadImagesDecodesByExtensionAndReportsOtherFiles) {
   const int stepsBefore = system.loadingTotal();
   const int doneBefore = system.loadingDone();
 
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   textures.loadImages();
 
   // Five files, twice each; the two that are not images do not advance.
   EXPECT_EQ(system.loadingTotal() - stepsBefore, 10);
   EXPECT_EQ(system.loadingDone() - doneBefore, 3);
-  EXPECT_TRUE(log.has("non-image file readme.txt found in graphics directory!"));
-  EXPECT_TRUE(log.has("non-image file ab found in graphics directory!"));
-  EXPECT_TRUE(log.has("loading image data\\graphics\\broken.png failed!"));
+  EXPECT_TRUE(log.hasEntry("non-image file readme.txt found in graphics directory!"));
+  EXPECT_TRUE(log.hasEntry("non-image file ab found in graphics directory!"));
+  EXPECT_TRUE(log.hasEntry("loading image data\\graphics\\broken.png failed!"));
 
   ASSERT_NE(textures.getImage("photo.jpg"), nullptr);
   EXPECT_EQ(textures.getImage("Photo.JPG"), nullptr);  // names are the lower-cased file names
@@ -82,7 +82,7 @@ TEST_F(TextureManagerTest, UploadedImageDrawnFullScreenShowsItsColours) {
       white{230, 230, 230, 255};
   dir.write("data/graphics/quads.png", encodePng(64, 64, quadrantPixels(64, 64, red, green, blue, white)));
   {
-    CapturedLog quiet;
+    CapturedLog quiet{kLogTime};
     textures.loadImages();
   }
   TextureSettings sharp;
@@ -166,7 +166,7 @@ TEST_F(TextureManagerTest, UploadReportsCountAndVideoMemoryInThousands) {
     for (size_t i = 0; i < c.sizes.size(); ++i) {
       textures.setImage("image" + std::to_string(i), Image::blank(c.sizes[i].first, c.sizes[i].second));
     }
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     textures.uploadTextures();
     const std::vector<std::string> entries = log.entries();
     ASSERT_EQ(entries.size(), 2u) << log.text();
@@ -210,18 +210,18 @@ TEST_F(TextureManagerTest, SettingsDecideWhatIsUploadedAndWhatIsKept) {
   ASSERT_NE(textures.getTextureSettings("nosettings.png"), nullptr);
   EXPECT_TRUE(textures.getTextureSettings("nosettings.png")->upload);
 
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   textures.bindTexture("nothing.png", GL_TEXTURE0);
-  EXPECT_TRUE(log.has("trying to bind texture nothing.png that does not exist!"));
+  EXPECT_TRUE(log.hasEntry("trying to bind texture nothing.png that does not exist!"));
 }
 
 TEST_F(TextureManagerTest, RenderTargetWithoutPixelsIsNotUploaded) {
   // An incomplete render-target block leaves a 0 × 0 image behind.
   textures.setImage("broken_target", Image::blank(0, 0));
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   textures.uploadTextures();
   EXPECT_EQ(textures.getTexture("broken_target"), nullptr);
-  EXPECT_TRUE(log.has("uploaded 0 textures, total video memory usage: 0k"));
+  EXPECT_TRUE(log.hasEntry("uploaded 0 textures, total video memory usage: 0k"));
 }
 
 TEST_F(TextureManagerTest, BindTextureCountsOnlySuccessfulBindsAndRejectsBadUnits) {
@@ -230,16 +230,16 @@ TEST_F(TextureManagerTest, BindTextureCountsOnlySuccessfulBindsAndRejectsBadUnit
   textures.setImage("b.png", Image::blank(32, 32));
   upload();
 
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   textures.bindTexture("a.png", GL_TEXTURE3);
   textures.bindTexture("b.png", GL_TEXTURE0 + 8);
   textures.bindTexture("b.png", GL_TEXTURE0 - 1);
   textures.bindTexture("missing.png", GL_TEXTURE1);
 
   EXPECT_EQ(RenderStats::instance().texturesBound, 1);
-  EXPECT_TRUE(log.has("trying to bind texture b.png to an invalid texture unit << 8!"));
-  EXPECT_TRUE(log.has("trying to bind texture b.png to an invalid texture unit << -1!"));
-  EXPECT_TRUE(log.has("trying to bind texture missing.png that does not exist!"));
+  EXPECT_TRUE(log.hasEntry("trying to bind texture b.png to an invalid texture unit << 8!"));
+  EXPECT_TRUE(log.hasEntry("trying to bind texture b.png to an invalid texture unit << -1!"));
+  EXPECT_TRUE(log.hasEntry("trying to bind texture missing.png that does not exist!"));
   EXPECT_EQ(textures.boundTextureName(3), "a.png");
   EXPECT_EQ(textures.boundTextureName(1), "no texture");
   EXPECT_TRUE(textures.getTexture("a.png")->used);
@@ -349,7 +349,7 @@ TEST_F(TextureManagerTest, BindTextureFBORefusesWhatHasNoFrameBuffer) {
       {"cpuonly", "TextureManager::bindTextureFBO - can't find texture cpuonly"},
   };
   for (const Case& c : cases) {
-    CapturedLog log;
+    CapturedLog log{kLogTime};
     textures.bindTextureFBO(c.name);
     EXPECT_EQ(log.entries(), std::vector<std::string>{c.message}) << c.name;
     GLint framebuffer = -1;
@@ -374,7 +374,7 @@ TEST_F(TextureManagerTest, DumpUnusedImagesListsTexturesNeverBound) {
   textures.bindTextureFBO("target");
   textures.unbindFBO();
 
-  CapturedLog log;
+  CapturedLog log{kLogTime};
   textures.dumpUnusedImages();
   EXPECT_EQ(log.entries(), (std::vector<std::string>{"", "TextureManager::dumpUnusedImages()",
                                                      "-------------------", "  unused texture: a.png",

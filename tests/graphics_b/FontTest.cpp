@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Support.h"
+#include "support/CapturedLog.h"
+#include "support/TempFolder.h"
 #include "graphics/BMFontReader.h"
 #include "graphics/FontManager.h"
 
@@ -115,8 +116,8 @@ TEST(BMFontReader, BadLinesAreLoggedAndNeverStopTheRead) {
   EXPECT_EQ(glyphs.at(66).x, -1);
   EXPECT_EQ(glyphs.at(66).width, -1);
   EXPECT_EQ(glyphs.at(66).y, 1);
-  EXPECT_EQ(log.count("cannot parse token x=abc"), 1);
-  EXPECT_EQ(log.count("cannot parse token width=zz"), 1);
+  EXPECT_EQ(log.occurrences("cannot parse token x=abc"), 1);
+  EXPECT_EQ(log.occurrences("cannot parse token width=zz"), 1);
   EXPECT_EQ(glyphs.count(67), 0u);
   EXPECT_EQ(glyphs.count(90), 0u);
   EXPECT_EQ(glyphs.at(65).kerning.size(), 1u);
@@ -232,5 +233,5 @@ TEST(FontManagerFiles, AMissingDescriptionStoresNothing) {
   EXPECT_EQ(fonts.getFont("din"), nullptr);
   EXPECT_EQ(fonts.getFont("din"), nullptr);
   // A failed lookup creates no entry, so it is reported each time.
-  EXPECT_EQ(log.count("Cannot find font din!\n"), 2);
+  EXPECT_EQ(log.occurrences("Cannot find font din!\n"), 2);
 }

@@ -1,5 +1,6 @@
 #include "GLFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/RenderStats.h"
@@ -8,7 +9,7 @@
 #include "graphics/MeshManager.h"
 #include "graphics/TextureManager.h"
 #include "shell/DemoSystem.h"
-#include "shell/logic/StartupSettings.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -23,29 +24,21 @@ void cleanManagers() {
 
 void GLFixture::SetUp() {
   cwd = std::make_unique<WorkingDirectory>(folder.path());
-  std::ostringstream quiet;  // window start-up lines are not what is tested
-  logging::redirect(&quiet);
-  DemoSystem& system = DemoSystem::instance();
-  system.reset();
-  platform::DisplayMode desktop{32, 1920, 1080, 60};
-  StartupSettings settings(desktop, {desktop});
-  settings.overrideWidth = kWidth;
-  settings.overrideHeight = kHeight;
-  settings.multisampleIndex = 0;
-  settings.fullscreen = false;
-  settings.sound = false;
-  const bool open = system.createWindowAndGL(settings);
-  logging::redirect(nullptr);
+  bool open = false;
+  {
+    QuietLog quiet;  // window start-up lines are not what is tested
+    open = openTestWindow(kWidth, kHeight);
+  }
   ASSERT_TRUE(open) << "these tests need a display: run them under xvfb-run";
   cleanManagers();
 }
 
 void GLFixture::TearDown() {
   cleanManagers();
-  std::ostringstream quiet;
-  logging::redirect(&quiet);
-  DemoSystem::instance().reset();
-  logging::redirect(nullptr);
+  {
+    QuietLog quiet;
+    DemoSystem::instance().reset();
+  }
   cwd.reset();
 }
 

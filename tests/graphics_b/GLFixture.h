@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <memory>
 
-#include "Support.h"
-
-using Rgb = std::array<int, 3>;
+#include "support/CapturedLog.h"
+#include "support/PngWriter.h"
+#include "support/TempFolder.h"
 
 // Bounding box of the lit pixels of the window, in pixel space (origin top
 // left, y down); `found` is false when nothing was drawn.

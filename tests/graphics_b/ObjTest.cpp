@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "Support.h"
+#include "support/CapturedLog.h"
 #include "graphics/Mesh.h"
 #include "graphics/ObjReader.h"
 

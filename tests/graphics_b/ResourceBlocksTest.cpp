@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Support.h"
+#include "support/CapturedLog.h"
+#include "support/TempFolder.h"
 #include "graphics/Image.h"
 #include "graphics/MeshManager.h"
 #include "graphics/TextureManager.h"
