@@ -1,7 +1,5 @@
 #include "SceneGLFixture.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,7 +13,7 @@
 #include "platform/Platform.h"
 #include "shell/DemoSystem.h"
 #include "shell/logic/Log.h"
-#include "shell/logic/StartupSettings.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -86,57 +84,41 @@ double RgbImage::meanLevel() const {
 
 void SceneGLTest::SetUp() {
   // A working folder whose data is the repository's.
-  char pattern[] = "/tmp/lh-scenes-XXXXXX";
-  workDir_ = mkdtemp(pattern);
-  previousDir_ = std::filesystem::current_path();
+  workDir_ = std::make_unique<TempWorkFolder>("lh-scenes");
   std::filesystem::create_directory_symlink(std::filesystem::path(LH_SOURCE_DIR) / "data",
-                                            workDir_ / "data");
-  std::filesystem::current_path(workDir_);
+                                            workDir_->path() / "data");
+  {
+    QuietLog quiet;  // start-up lines are not what is tested
+    ASSERT_TRUE(openTestWindow(kWidth, kHeight)) << "these tests need a display: run them under xvfb-run";
 
-  std::ostringstream quiet;  // start-up lines are not what is tested
-  logging::redirect(&quiet);
-  DemoSystem& system = DemoSystem::instance();
-  system.reset();
-  platform::DisplayMode desktop{32, 1920, 1080, 60};
-  StartupSettings settings(desktop, {desktop});
-  settings.overrideWidth = kWidth;
-  settings.overrideHeight = kHeight;
-  settings.multisampleIndex = 0;
-  settings.fullscreen = false;
-  settings.sound = false;
-  const bool open = system.createWindowAndGL(settings);
-  ASSERT_TRUE(open) << "these tests need a display: run them under xvfb-run";
-
-  TextureManager& textures = TextureManager::instance();
-  textures.clear();
-  ShaderManager::instance().clear();
-  PostProcess::instance().clear();
-  textures.startFBOManager();
-  for (const Target& target : kRenderTargets) {
-    textures.setImage(target.name, Image::blank(target.side, target.side));
+    TextureManager& textures = TextureManager::instance();
+    textures.clear();
+    ShaderManager::instance().clear();
+    PostProcess::instance().clear();
+    textures.startFBOManager();
+    for (const Target& target : kRenderTargets) {
+      textures.setImage(target.name, Image::blank(target.side, target.side));
+    }
+    textures.loadImages();
+    FontManager::instance().clearFonts();
+    FontManager::instance().addFont("din", "data/fonts/din.fnt", "din.png");
+    textures.uploadTextures();
+    ShaderManager::instance().loadShaders();
+    DemoSystem::instance().perspective();
   }
-  textures.loadImages();
-  FontManager::instance().clearFonts();
-  FontManager::instance().addFont("din", "data/fonts/din.fnt", "din.png");
-  textures.uploadTextures();
-  ShaderManager::instance().loadShaders();
-  system.perspective();
-  logging::redirect(nullptr);
   SceneTest::SetUp();  // parameters, sync, the clock and the captured log
 }
 
 void SceneGLTest::TearDown() {
-  std::ostringstream quiet;
-  logging::redirect(&quiet);
-  TextureManager::instance().clear();
-  ShaderManager::instance().clear();
-  PostProcess::instance().clear();
-  FontManager::instance().clearFonts();
-  DemoSystem::instance().reset();
-  logging::redirect(nullptr);
-  std::error_code ec;
-  std::filesystem::current_path(previousDir_, ec);
-  std::filesystem::remove_all(workDir_, ec);
+  {
+    QuietLog quiet;
+    TextureManager::instance().clear();
+    ShaderManager::instance().clear();
+    PostProcess::instance().clear();
+    FontManager::instance().clearFonts();
+    DemoSystem::instance().reset();
+  }
+  workDir_.reset();
   SceneTest::TearDown();
 }
 

@@ -5,10 +5,12 @@
 // window as RGB pixels.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SceneFixture.h"
+#include "support/TempFolder.h"
 
 // An RGB picture, rows bottom first (as glReadPixels gives them).
 struct RgbImage {
@@ -43,6 +45,5 @@ class SceneGLTest : public SceneTest {
   ::testing::AssertionResult logIsClean() const;
 
  private:
-  std::filesystem::path workDir_;
-  std::filesystem::path previousDir_;
+  std::unique_ptr<TempWorkFolder> workDir_;
 };
