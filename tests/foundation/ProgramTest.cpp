@@ -13,21 +13,18 @@
 
 namespace {
 
-// Runs the program with a command line of words separated by spaces,
-// keeping its standard error apart.
-RunResult runWith(const RunFolder& folder, const std::string& args, std::vector<std::string> unset = {}) {
+// Standard error kept apart, to check what the program says there.
+RunOptions separateErrors(std::vector<std::string> unset = {}) {
   RunOptions options;
-  std::istringstream words(args);
-  for (std::string word; words >> word;) options.arguments.push_back(word);
   options.unsetVariables = std::move(unset);
   options.separateErrors = true;
-  return runProgram(folder, options);
+  return options;
 }
 
 TEST(Program, RunsInAnEmptyFolderAndLogsItsStartAndEndInOrder) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
   RunFolder folder;
-  const RunResult run = runWith(folder, "--no-dialog --windowed --mode 800x600 --frames 30");
+  const RunResult run = runProgram(folder.path(), "--no-dialog --windowed --mode 800x600 --frames 30", separateErrors());
   ASSERT_EQ(run.exitStatus, 0) << run.errors << run.log;
 
   const std::vector<std::string> expected = {
@@ -56,7 +53,7 @@ TEST(Program, RunsInAnEmptyFolderAndLogsItsStartAndEndInOrder) {
 
 TEST(Program, WithoutADisplayItFailsLoudlyAndStillShutsDown) {
   RunFolder folder;
-  const RunResult run = runWith(folder, "--no-dialog --windowed --mode 800x600 --frames 30", {"DISPLAY", "WAYLAND_DISPLAY"});
+  const RunResult run = runProgram(folder.path(), "--no-dialog --windowed --mode 800x600 --frames 30", separateErrors({"DISPLAY", "WAYLAND_DISPLAY"}));
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_NE(run.log.find("ERROR! could not create window!\n"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("GLWindow::createWindow(): "), std::string::npos) << run.log;
@@ -68,7 +65,7 @@ TEST(Program, WithoutADisplayItFailsLoudlyAndStillShutsDown) {
 TEST(Program, BadOptionsPrintOneReasonAndTheUsageAndExitWithTwo) {
   RunFolder folder;
   for (const char* args : {"--frames", "--mode 12", "--whatever", "--samples 5"}) {
-    const RunResult run = runWith(folder, args);
+    const RunResult run = runProgram(folder.path(), args, separateErrors());
     EXPECT_EQ(run.exitStatus, 2) << args;
     const std::vector<std::string> errLines = splitLines(run.errors);
     ASSERT_FALSE(errLines.empty()) << args;

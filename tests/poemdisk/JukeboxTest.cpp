@@ -28,7 +28,7 @@ class JukeboxTest : public ::testing::Test {
     jukebox.addSong({"Third", "third.ogg", "c"});
   }
 
-  WorkFolder folder;
+  TempWorkFolder folder{"lh-poemdisk"};
   CapturedLog log;
   std::shared_ptr<SongOutputRecord> record = std::make_shared<SongOutputRecord>();
   Jukebox jukebox{std::make_unique<RecordingSongOutput>(record)};
@@ -169,7 +169,7 @@ TEST_F(RealJukebox, PlaysAShippedSongAndKnowsItsLength) {
 }
 
 TEST_F(RealJukebox, BytesThatAreNoSoundFileGiveLibsndfilesNumberAndText) {
-  WorkFolder folder;
+  TempWorkFolder folder{"lh-poemdisk"};
   folder.write("data/audio/notes.ogg", "these are words, not sound");
   Jukebox jukebox;
   if (!jukebox.init()) GTEST_SKIP() << "no audio device: " << log.text();

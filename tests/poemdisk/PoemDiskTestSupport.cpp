@@ -1,39 +1,7 @@
 #include "PoemDiskTestSupport.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-
 #include "platform/Platform.h"
 #include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
-
-CapturedLog::CapturedLog() { logging::redirect(&stream_); }
-CapturedLog::~CapturedLog() { logging::redirect(nullptr); }
-
-FakeClock::FakeClock() { platform::setTimeSource([this] { return now; }); }
-FakeClock::~FakeClock() { platform::setTimeSource(nullptr); }
-
-WorkFolder::WorkFolder() {
-  char pattern[] = "/tmp/lh-poemdisk-XXXXXX";
-  path_ = mkdtemp(pattern);
-  previous_ = std::filesystem::current_path();
-  std::filesystem::current_path(path_);
-}
-
-WorkFolder::~WorkFolder() {
-  std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
-  std::filesystem::remove_all(path_, ec);
-}
-
-void WorkFolder::write(const std::string& relative, const std::string& content) const {
-  const std::filesystem::path file = path_ / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << content;
-}
 
 namespace {
 void send(platform::MessageType type, int vk) {

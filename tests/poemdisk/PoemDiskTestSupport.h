@@ -1,49 +1,16 @@
 #pragma once
-// Helpers of the poem disk tests: a captured log, a fake millisecond clock,
-// a temporary working folder the tests chdir into, key presses through the
-// window's message handling, and a song output that records what the
-// jukebox asks of it.
+// Helpers of the poem disk tests: key presses through the window's message
+// handling, and a song output that records what the jukebox asks of it.
+// The captured log, fake clock and working folder come from tests/support.
 
-#include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/SongOutput.h"
-
-class CapturedLog {
- public:
-  CapturedLog();
-  ~CapturedLog();
-  std::string text() const { return stream_.str(); }
-  bool contains(const std::string& piece) const { return text().find(piece) != std::string::npos; }
-  void clear() { stream_.str(""); }
-
- private:
-  std::ostringstream stream_;
-};
-
-class FakeClock {
- public:
-  FakeClock();
-  ~FakeClock();
-  uint32_t now = 50000;
-};
-
-// A fresh folder that is the working directory while the object lives.
-class WorkFolder {
- public:
-  WorkFolder();
-  ~WorkFolder();
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& relative, const std::string& content) const;
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+#include "support/CapturedLog.h"
+#include "support/FakeClock.h"
+#include "support/TempFolder.h"
 
 // Key messages as the window receives them; an edge lasts until the next
 // message of any kind, so release() also ends the pressed edge.

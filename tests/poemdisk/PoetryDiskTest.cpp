@@ -77,8 +77,8 @@ class PoetryDiskTest : public ::testing::Test {
     ASSERT_EQ(disk->screen(), PoetryDisk::kPoem);
   }
 
-  WorkFolder folder;
-  FakeClock clock;
+  TempWorkFolder folder{"lh-poemdisk"};
+  FakeClock clock{50000};
   CapturedLog log;
   std::shared_ptr<SongOutputRecord> record = std::make_shared<SongOutputRecord>();
   std::unique_ptr<TestDisk> disk;

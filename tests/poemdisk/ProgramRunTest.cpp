@@ -10,33 +10,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "PoemDiskTestSupport.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string log;
-  std::string err;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-ProgramRun runProgram(const WorkFolder& folder, const std::string& args) {
-  const std::string command = "cd '" + folder.path().string() + "' && '" + LH_BINARY_PATH + "' " + args +
-                              " > stdout.txt 2> stderr.txt";
-  ProgramRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.log = readFile(folder.path() / "log.txt");
-  run.err = readFile(folder.path() / "stderr.txt");
-  return run;
-}
+const RunOptions separated = [] {
+  RunOptions options;
+  options.separateErrors = true;
+  return options;
+}();
 
 // Each piece must appear in the log after the one before it.
 void expectInOrder(const std::string& log, const std::vector<std::string>& pieces) {
@@ -50,10 +33,10 @@ void expectInOrder(const std::string& log, const std::vector<std::string>& piece
 
 TEST(PoemDiskProgram, PlaysTheShippedDiskForFourHundredFrames) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-  WorkFolder folder;
+  TempFolder folder{"lh-poemdisk"};
   std::filesystem::create_directory_symlink(std::filesystem::path(LH_SOURCE_DIR) / "data", folder.path() / "data");
-  const ProgramRun run = runProgram(folder, "--poemdisk --no-dialog --windowed --mode 1024x768 --frames 400");
-  ASSERT_EQ(run.status, 0) << run.err << run.log;
+  const RunResult run = runProgram(folder.path(), "--poemdisk --no-dialog --windowed --mode 1024x768 --frames 400", separated);
+  ASSERT_EQ(run.exitStatus, 0) << run.errors << run.log;
   expectInOrder(run.log, {
                              "initializing poem disk\n",
                              "loading script data/poemdisk.txt\n",
@@ -76,14 +59,14 @@ TEST(PoemDiskProgram, PlaysTheShippedDiskForFourHundredFrames) {
 
 TEST(PoemDiskProgram, ReadsTheScriptNamedAfterTheOptionAndSurvivesAMissingSong) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-  WorkFolder folder;
+  TempFolder folder{"lh-poemdisk"};
   folder.write("mine.txt", "songinfo\n{\n  title = Nothing\n  filename = nothing.ogg\n  composer = x\n}\n");
   // The fonts and their page, nothing else of the shipped data.
   folder.write("data/graphics/testi_0.png",
                readFile(std::filesystem::path(LH_SOURCE_DIR) / "data/graphics/testi_0.png"));
   folder.write("data/fonts/testi.fnt", readFile(std::filesystem::path(LH_SOURCE_DIR) / "data/fonts/testi.fnt"));
-  const ProgramRun run = runProgram(folder, "--poemdisk mine.txt --no-dialog --windowed --mode 640x480 --frames 20");
-  ASSERT_EQ(run.status, 0) << run.err << run.log;
+  const RunResult run = runProgram(folder.path(), "--poemdisk mine.txt --no-dialog --windowed --mode 640x480 --frames 20", separated);
+  ASSERT_EQ(run.exitStatus, 0) << run.errors << run.log;
   expectInOrder(run.log, {
                              "initializing poem disk\n",
                              "loading script mine.txt\n",

@@ -66,14 +66,22 @@ std::string RunResult::describe() const {
   return out.str();
 }
 
-RunResult runProgram(const RunFolder& folder, const RunOptions& options) {
-  std::string command = "cd " + quoted(folder.path().string()) + " && exec ";
+RunResult runProgram(const RunFolder& folder, const RunOptions& options) { return runProgram(folder.path(), options); }
+
+RunResult runProgram(const fs::path& folder, const std::string& commandLine, RunOptions options) {
+  std::istringstream words(commandLine);
+  for (std::string word; words >> word;) options.arguments.push_back(word);
+  return runProgram(folder, options);
+}
+
+RunResult runProgram(const fs::path& folder, const RunOptions& options) {
+  std::string command = "cd " + quoted(folder.string()) + " && exec ";
   if (options.unprivileged && geteuid() == 0) {
     // The user "nobody" may write its log into the run folder and reach the
     // X server through a copy of its authority file.
-    fs::permissions(folder.path(), fs::perms::all);
+    fs::permissions(folder, fs::perms::all);
     if (const char* authority = std::getenv("XAUTHORITY")) {
-      const fs::path copy = folder.path() / "Xauthority";
+      const fs::path copy = folder / "Xauthority";
       std::error_code ec;
       fs::copy_file(authority, copy, fs::copy_options::overwrite_existing, ec);
       fs::permissions(copy, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, ec);
@@ -107,9 +115,9 @@ RunResult runProgram(const RunFolder& folder, const RunOptions& options) {
   } else if (status != -1 && WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
-  result.log = readFile(folder.path() / "log.txt");
-  result.output = readFile(folder.path() / "output.txt");
-  if (options.separateErrors) result.errors = readFile(folder.path() / "errors.txt");
+  result.log = readFile(folder / "log.txt");
+  result.output = readFile(folder / "output.txt");
+  if (options.separateErrors) result.errors = readFile(folder / "errors.txt");
   return result;
 }
 

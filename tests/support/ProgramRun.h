@@ -60,6 +60,10 @@ struct RunOptions {
 };
 
 RunResult runProgram(const RunFolder& folder, const RunOptions& options);
+RunResult runProgram(const std::filesystem::path& folder, const RunOptions& options);
+// The same with a command line of words separated by spaces, added to the
+// arguments of `options`.
+RunResult runProgram(const std::filesystem::path& folder, const std::string& commandLine, RunOptions options = {});
 
 // Bytes from a fixed-seed generator: the same "random" file every run.
 std::string randomBytes(std::size_t count, unsigned seed);
