@@ -130,8 +130,13 @@ TEST(Soak, WholeProductionCapturesFlatToItsEnd) {
   // written, however long each takes.
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = started + std::chrono::seconds(560);
+  // "The end" is the last reading taken while frames were still being
+  // captured: memory is read before the output, so a reading is counted
+  // only when the summary line the capture prints after its last frame had
+  // not appeared yet (shutdown frees everything and would hide growth).
   long atOneMinute = 0;
   long last = 0;
+  long framesAtLast = 0;
   int status = 0;
   bool ended = false;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -140,8 +145,13 @@ TEST(Soak, WholeProductionCapturesFlatToItsEnd) {
       break;
     }
     const long now = residentKb(pid);
-    if (now > 0) last = now;
-    if (atOneMinute == 0 && framesReported(readFile(output)) >= 60L * fps) atOneMinute = now;
+    const std::string progress = readFile(output);
+    const long frames = framesReported(progress);
+    if (now > 0 && progress.find("captured ") == std::string::npos) {
+      last = now;
+      framesAtLast = frames;
+    }
+    if (atOneMinute == 0 && frames >= 60L * fps) atOneMinute = now;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   if (!ended) {
@@ -176,7 +186,9 @@ TEST(Soak, WholeProductionCapturesFlatToItsEnd) {
   }
 
   ASSERT_GT(atOneMinute, 0) << "no progress line reached one minute of the production\n" << both;
-  std::printf("resident memory: %ld kB one minute in, %ld kB at the end\n", atOneMinute, last);
+  EXPECT_GE(framesAtLast, expectedFrames * 9 / 10) << "the last memory reading came too early";
+  std::printf("resident memory: %ld kB one minute in, %ld kB at frame %ld of %ld\n", atOneMinute, last, framesAtLast,
+              expectedFrames);
   EXPECT_LE(last, atOneMinute + atOneMinute / 20)
       << "resident memory grew from " << atOneMinute << " kB one minute in to " << last << " kB at the end";
 }
