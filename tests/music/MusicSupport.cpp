@@ -1,35 +1,11 @@
 #include "MusicSupport.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include "core/logic/SyncManager.h"
+#include "script/Params.h"
+#include "script/ScriptLoader.h"
+#include "shell/logic/Log.h"
 
 namespace musictest {
-
-ScratchFolder::ScratchFolder() {
-  char pattern[] = "/tmp/lh-music-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 const char* const kSmallSong = R"(
 tempo 120
@@ -74,5 +50,27 @@ jumptime b
 scene first a a 1
 scene second b c 2
 )";
+
+void EngineScriptTest::SetUp() {
+  Params::instance().reset();
+  democore::SyncManager::instance().clear();
+  logging::redirect(&log);
+}
+
+void EngineScriptTest::TearDown() {
+  logging::redirect(nullptr);
+  Params::instance().reset();
+  democore::SyncManager::instance().clear();
+  system.devMode = devMode;
+  system.soundOn = soundOn;
+  system.setSongName(song);
+  system.setJumpTime(jump);
+}
+
+void EngineScriptTest::read(const std::string& text) {
+  ScriptLoader loader;
+  loader.readText(text);
+  loader.interpret(&demo);
+}
 
 }  // namespace musictest

@@ -111,7 +111,7 @@ TEST(OggFile, SameSamplesGiveTheSameBytesAndDecodeBack) {
   StereoBuffer audio;
   std::string error;
   ASSERT_TRUE(renderSong(song, audio, error)) << error;
-  musictest::ScratchFolder folder;
+  TempFolder folder{"lh-music"};
   const std::string a = folder.file("a.ogg"), b = folder.file("b.ogg");
   ASSERT_TRUE(writeOggVorbis(a, audio, 0.45, 1234, error)) << error;
   ASSERT_TRUE(writeOggVorbis(b, audio, 0.45, 1234, error)) << error;
@@ -140,7 +140,7 @@ TEST(OggFile, SerialRewriteChecksEveryPage) {
   StereoBuffer audio;
   std::string error;
   ASSERT_TRUE(renderSong(song, audio, error)) << error;
-  musictest::ScratchFolder folder;
+  TempFolder folder{"lh-music"};
   const std::string path = folder.file("a.ogg");
   ASSERT_TRUE(writeOggVorbis(path, audio, 0.45, 77, error)) << error;
   std::vector<unsigned char> bytes = fileBytes(path);

@@ -75,24 +75,24 @@ TEST(ScriptSection, MarkerTextInsideALineIsNotAMarker) {
 }
 
 TEST(ScriptSection, FileIsCreatedUpdatedOrLeftAlone) {
-  musictest::ScratchFolder folder;
+  TempFolder folder{"lh-music"};
   const std::string path = folder.file("script.txt");
 
   std::string error;
   ASSERT_TRUE(updateScriptFile(path, "one\n", error)) << error;
-  const std::string created = musictest::readText(path);
+  const std::string created = readFile(path);
   EXPECT_EQ(created.find("# "), 0u) << "a new script starts with a comment header";
   EXPECT_NE(created.find(B + "one\n" + E), std::string::npos) << created;
 
-  musictest::writeText(path, "hand written\n" + B + "one\n" + E + "more hand work\n");
+  writeFile(path, "hand written\n" + B + "one\n" + E + "more hand work\n");
   ASSERT_TRUE(updateScriptFile(path, "two\n", error)) << error;
-  EXPECT_EQ(musictest::readText(path), "hand written\n" + B + "two\n" + E + "more hand work\n");
+  EXPECT_EQ(readFile(path), "hand written\n" + B + "two\n" + E + "more hand work\n");
 
   const std::string broken = "hand written\n" + B + "no end marker\n";
-  musictest::writeText(path, broken);
+  writeFile(path, broken);
   EXPECT_FALSE(updateScriptFile(path, "three\n", error));
   EXPECT_NE(error.find(path), std::string::npos) << error;
-  EXPECT_EQ(musictest::readText(path), broken);
+  EXPECT_EQ(readFile(path), broken);
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 

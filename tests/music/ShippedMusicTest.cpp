@@ -50,7 +50,7 @@ const int kVerseWindows[][2] = {{18000, 37000}, {100000, 118000}, {173000, 20200
 
 int generatedEndTime() {
   std::string body;
-  if (!extractGenerated(musictest::readText(kScriptPath), body)) return -1;
+  if (!extractGenerated(readFile(kScriptPath), body)) return -1;
   const size_t at = body.find("\nendtime = ");
   return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + 11);
 }
@@ -125,61 +125,30 @@ TEST(ShippedSyncData, MatchesWhatTheSongGenerates) {
   SyncData sync;
   ASSERT_TRUE(deriveSync(song, expandNotes(song), sync, error)) << error;
   std::string shipped;
-  ASSERT_TRUE(extractGenerated(musictest::readText(kScriptPath), shipped)) << "no generated section";
+  ASSERT_TRUE(extractGenerated(readFile(kScriptPath), shipped)) << "no generated section";
   EXPECT_EQ(shipped, formatSync(sync)) << "run tools/synth/run.sh";
 }
 
 // ---- the whole production script as the engine reads it ------------------
 
-class ScriptDemo : public democore::Demo {
- public:
-  ScriptDemo() : Demo(1, NoStartup{}) {}
-};
-
-class ShippedScript : public ::testing::Test {
+class ShippedScript : public musictest::EngineScriptTest {
  protected:
-  void SetUp() override {
-    Params::instance().reset();
-    democore::SyncManager::instance().clear();
-    logging::redirect(&log);
-  }
-  void TearDown() override {
-    logging::redirect(nullptr);
-    Params::instance().reset();
-    democore::SyncManager::instance().clear();
-    system.devMode = devMode;
-    system.soundOn = soundOn;
-    system.setSongName(song);
-    system.setJumpTime(jump);
-  }
-  void read(const std::string& text) {
-    ScriptLoader loader;
-    loader.readText(text);
-    loader.interpret(&demo);
-  }
   const democore::TimelineEntry* entry(const std::string& scene) const {
     for (const auto& e : demo.timeline())
       if (e->sceneName == scene) return e.get();
     return nullptr;
   }
-
-  DemoSystem& system = DemoSystem::instance();
-  bool devMode = system.devMode, soundOn = system.soundOn;
-  std::string song = system.songName();
-  int jump = system.jumpTime();
-  ScriptDemo demo;
-  std::ostringstream log;
 };
 
 TEST_F(ShippedScript, GeneratedSectionReadsWithoutAParseError) {
   std::string body;
-  ASSERT_TRUE(extractGenerated(musictest::readText(kScriptPath), body));
+  ASSERT_TRUE(extractGenerated(readFile(kScriptPath), body));
   read(body);
   EXPECT_EQ(log.str().find("parse error"), std::string::npos) << log.str();
 }
 
 TEST_F(ShippedScript, EveryEventAndTriggerListIsThereAndHappensWhileItsSceneRuns) {
-  read(musictest::readText(kScriptPath));
+  read(readFile(kScriptPath));
   EXPECT_EQ(system.songName(), "lumenhaven.ogg");
   EXPECT_FALSE(system.devMode);
   EXPECT_TRUE(system.soundOn);
@@ -225,7 +194,7 @@ TEST_F(ShippedScript, EveryEventAndTriggerListIsThereAndHappensWhileItsSceneRuns
 }
 
 TEST_F(ShippedScript, StoryHappensInItsOrder) {
-  read(musictest::readText(kScriptPath));
+  read(readFile(kScriptPath));
   auto& sm = democore::SyncManager::instance();
   auto start = [&](const char* name) { return sm.getEvent(name).time; };
   auto finish = [&](const char* name) { return sm.getEvent(name).time + sm.getEvent(name).length; };
@@ -261,15 +230,15 @@ std::vector<unsigned char> fileBytes(const std::string& path) {
 }
 
 TEST(SynthTool, TwoRunsGiveTheSameFilesAndMatchWhatIsShipped) {
-  musictest::ScratchFolder first, second;
+  TempFolder first{"lh-music"}, second{"lh-music"};
   ASSERT_EQ(runTool(first.path().string(), first.file("script.txt")), 0);
   ASSERT_EQ(runTool(second.path().string(), second.file("script.txt")), 0);
 
-  const std::string text = musictest::readText(first.file("script.txt"));
-  EXPECT_EQ(text, musictest::readText(second.file("script.txt")));
+  const std::string text = readFile(first.file("script.txt"));
+  EXPECT_EQ(text, readFile(second.file("script.txt")));
   std::string fresh, shipped;
   ASSERT_TRUE(extractGenerated(text, fresh));
-  ASSERT_TRUE(extractGenerated(musictest::readText(kScriptPath), shipped));
+  ASSERT_TRUE(extractGenerated(readFile(kScriptPath), shipped));
   EXPECT_EQ(fresh, shipped);
 
   const std::string oggA = first.file("lumenhaven.ogg"), oggB = second.file("lumenhaven.ogg");
@@ -297,18 +266,18 @@ TEST(SynthTool, TwoRunsGiveTheSameFilesAndMatchWhatIsShipped) {
 }
 
 TEST(SynthTool, BrokenSongChangesNothing) {
-  musictest::ScratchFolder folder;
+  TempFolder folder{"lh-music"};
   const std::string song = folder.file("song.txt");
-  musictest::writeText(song, std::string(musictest::kSmallSong) + "play nothing 0\n");
+  writeFile(song, std::string(musictest::kSmallSong) + "play nothing 0\n");
   const std::string script = folder.file("script.txt");
-  musictest::writeText(script, "kept\n");
+  writeFile(script, "kept\n");
   const std::string command = std::string("\"") + LH_SYNTH_TOOL + "\" --song \"" + song + "\" --audio-dir \"" +
                               folder.path().string() + "\" --script \"" + script + "\" 2> " +
                               folder.file("err.txt");
   const int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(musictest::readText(folder.file("err.txt")).find("unknown pattern \"nothing\""), std::string::npos);
-  EXPECT_EQ(musictest::readText(script), "kept\n");
+  EXPECT_NE(readFile(folder.file("err.txt")).find("unknown pattern \"nothing\""), std::string::npos);
+  EXPECT_EQ(readFile(script), "kept\n");
   EXPECT_FALSE(std::filesystem::exists(folder.file("small.ogg")));
 }
 

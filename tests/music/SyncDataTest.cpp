@@ -146,41 +146,7 @@ TEST(SyncDerivation, GridTimesRoundToTheNearestMillisecond) {
 
 // ---- the generated text through the engine's script reader -----------------
 
-class ReaderDemo : public democore::Demo {
- public:
-  ReaderDemo() : Demo(1, NoStartup{}) {}
-};
-
-class EngineReads : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Params::instance().reset();
-    democore::SyncManager::instance().clear();
-    logging::redirect(&log);
-  }
-  void TearDown() override {
-    logging::redirect(nullptr);
-    Params::instance().reset();
-    democore::SyncManager::instance().clear();
-    DemoSystem& system = DemoSystem::instance();
-    system.devMode = devMode;
-    system.soundOn = soundOn;
-    system.setSongName(song);
-    system.setJumpTime(jump);
-  }
-  void read(const std::string& text) {
-    ScriptLoader loader;
-    loader.readText(text);
-    loader.interpret(&demo);
-  }
-
-  DemoSystem& system = DemoSystem::instance();
-  bool devMode = system.devMode, soundOn = system.soundOn;
-  std::string song = system.songName();
-  int jump = system.jumpTime();
-  ReaderDemo demo;
-  std::ostringstream log;
-};
+class EngineReads : public musictest::EngineScriptTest {};
 
 TEST_F(EngineReads, GeneratedBlocksLoadWithoutAnError) {
   SyncData sync;

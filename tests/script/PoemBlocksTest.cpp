@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
-#include "support/NullProduction.h"
 #include "script/PoemRecords.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
-#include "support/NullProduction.h"
 #include "shell/DemoSystem.h"
 
 using democore::SyncManager;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
-#include "support/NullProduction.h"
 
 using demomath::Color3;
 using demomath::Color4;

@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "support/CapturedLog.h"
+#include "support/NullProduction.h"
 #include "support/TempFolder.h"
 
 #include "core/Demo.h"
 #include "core/logic/SyncManager.h"
 #include "script/Params.h"
 #include "script/ScriptLoader.h"
-
-// A demo production (type 1) without dialog, window or music, so the
-// script's timeline and end time have somewhere to go.
-class ScriptDemo : public democore::Demo {
- public:
-  ScriptDemo() : Demo(1, NoStartup{}) {}
-};
 
 // Runs the script text through a fresh loader with the given production,
 // from a file in a scratch folder. Params and SyncManager start empty.

@@ -1,7 +1,10 @@
 #pragma once
-// A production that does nothing but have a type: for code under test that
-// needs a DemoContext to hand blocks to or to ask what kind it is.
+// Productions for tests of code that needs one: a context that does nothing
+// but have a type, to hand script blocks to or to ask what kind it is, and
+// a demo without dialog, window or music, so a script's timeline and end
+// time have somewhere to go.
 
+#include "core/Demo.h"
 #include "core/DemoContext.h"
 
 class NullProduction : public democore::DemoContext {
@@ -15,4 +18,10 @@ class NullProduction : public democore::DemoContext {
   void stop() override {}
   void update() override {}
   void draw() override {}
+};
+
+// A demo production (type 1) that starts nothing.
+class ScriptDemo : public democore::Demo {
+ public:
+  ScriptDemo() : Demo(1, NoStartup{}) {}
 };

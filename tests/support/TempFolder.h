@@ -16,6 +16,8 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // The path of a file below the folder, as text.
+  std::string file(const std::string& relative) const { return (path_ / relative).string(); }
   // Writes a file below the folder (making its folders) and returns its path.
   std::string write(const std::string& relative, const std::string& content) const;
 
