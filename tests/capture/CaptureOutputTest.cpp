@@ -19,6 +19,8 @@
 #include "platform/CaptureIO.h"
 #include "platform/ImageDecoder.h"
 #include "shell/CaptureOutput.h"
+#include "support/TempFolder.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ std::string fakeProgram(const fs::path& folder, const std::string& body) {
 }
 
 TEST(CapturePng, FramesDecodeToThePicturesGivenAndEncodeTheSameEveryTime) {
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   const int w = 37, h = 21;  // odd sizes catch row-stride mistakes
   PngFolderSink sink((folder.path() / "frames").string(), w, h);
   std::string error;
@@ -60,7 +62,7 @@ TEST(CapturePng, FramesDecodeToThePicturesGivenAndEncodeTheSameEveryTime) {
             (std::vector<std::string>{"frame_000000.png", "frame_000001.png", "frame_000002.png"}));
 
   for (int k = 0; k < 3; ++k) {
-    const std::string bytes = capturetest::readBytes(folder.path() / "frames" / captureFrameName(k));
+    const std::string bytes = readFile(folder.path() / "frames" / captureFrameName(k));
     platform::DecodedPixels decoded;
     ASSERT_TRUE(platform::decodeImage(bytes, 3, decoded, error)) << error;
     ASSERT_EQ(decoded.width, w);
@@ -77,7 +79,7 @@ TEST(CapturePng, FramesDecodeToThePicturesGivenAndEncodeTheSameEveryTime) {
 }
 
 TEST(CapturePng, AFolderThatCannotBeMadeIsRefusedWithTheReason) {
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   std::ofstream(folder.path() / "plain") << "a file, not a folder";
   const std::vector<fs::path> paths = {folder.path() / "plain", folder.path() / "plain" / "frames"};
   for (const fs::path& path : paths) {
@@ -91,7 +93,7 @@ TEST(CapturePng, AFolderThatCannotBeMadeIsRefusedWithTheReason) {
 }
 
 TEST(CapturePng, AnAbandonedCaptureTakesBackItsFrames) {
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   std::ofstream(folder.path() / "notes.txt") << "the user's own file";
   PngFolderSink sink(folder.path().string(), 8, 8);
   std::string error;
@@ -114,12 +116,12 @@ TEST(CaptureFiles, AFullDiskIsAFailureWithItsReason) {
 }
 
 TEST(CaptureFiles, ReplacingWritesUnderThePartialNameFirst) {
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   const fs::path target = folder.path() / "frame.png";
   std::ofstream(target) << "old";
   std::string error;
   ASSERT_TRUE(platform::writeFileReplacing(target.string(), "new", 3, error)) << error;
-  EXPECT_EQ(capturetest::readBytes(target), "new");
+  EXPECT_EQ(readFile(target), "new");
   EXPECT_EQ(capturetest::filesIn(folder.path()), std::vector<std::string>{"frame.png"});
   // A folder in the way of the final name: nothing is left behind.
   fs::create_directory(folder.path() / "taken");
@@ -129,7 +131,7 @@ TEST(CaptureFiles, ReplacingWritesUnderThePartialNameFirst) {
 }
 
 TEST(CaptureProcess, FindsProgramsOnlyWhereThePathSays) {
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   fakeProgram(folder.path(), "exit 0");
   capturetest::ScopedPath path(folder.path().string() + ":/nonexistent");
   EXPECT_EQ(platform::findProgram("ffmpeg"), (folder.path() / "ffmpeg").string());
@@ -166,7 +168,7 @@ TEST(CaptureVideo, AnFfmpegThatFailsLeavesNoVideoAndSaysWhy) {
   };
   for (const FailingFfmpeg& c : cases) {
     SCOPED_TRACE(c.what);
-    capturetest::TempFolder folder;
+    TempFolder folder{"lh-capture"};
     const std::string program = fakeProgram(folder.path(), c.script);
     const fs::path output = folder.path() / "out.mp4";
     VideoSink sink(program, smallVideo(output));
@@ -185,7 +187,7 @@ TEST(CaptureVideo, AnFfmpegThatFailsLeavesNoVideoAndSaysWhy) {
 }
 
 TEST(CaptureVideo, TheVideoAppearsUnderItsNameOnlyWhenFfmpegSucceeded) {
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   // Copies its input to the output it was given (the last argument, behind
   // "file:"), so the test can see what was piped.
   const std::string program =

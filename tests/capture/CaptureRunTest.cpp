@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "CaptureTestSupport.h"
+#include "support/TempFolder.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ std::string probe(const fs::path& file, const std::string& options) {
 
 TEST(CaptureRun, TwoCapturesOfTheSameRangeGiveTheSameFrames) {
   REQUIRE_DISPLAY();
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   // 120.0-120.4 s: the main scene with the beam storm, particles and
   // camera cuts, where anything timed by the machine would show.
   const std::vector<std::string> range = {"--mode", "160x90", "--start", "120000", "--end", "120400",
@@ -67,20 +69,20 @@ TEST(CaptureRun, TwoCapturesOfTheSameRangeGiveTheSameFrames) {
   ASSERT_EQ(capturetest::filesIn(folder.path() / "one"), expected);
   ASSERT_EQ(capturetest::filesIn(folder.path() / "two"), expected);
   for (const std::string& name : expected) {
-    const std::string a = capturetest::readBytes(folder.path() / "one" / name);
+    const std::string a = readFile(folder.path() / "one" / name);
     EXPECT_GT(a.size(), 100u) << name;
-    EXPECT_TRUE(a == capturetest::readBytes(folder.path() / "two" / name)) << name << " differs";
+    EXPECT_TRUE(a == readFile(folder.path() / "two" / name)) << name << " differs";
   }
   // The frames are of the moving demo, not one picture four times.
-  EXPECT_NE(capturetest::readBytes(folder.path() / "one" / expected[0]),
-            capturetest::readBytes(folder.path() / "one" / expected[3]));
+  EXPECT_NE(readFile(folder.path() / "one" / expected[0]),
+            readFile(folder.path() / "one" / expected[3]));
   // The summary names the output.
   EXPECT_NE(run1.errors.find("captured 4 frames (120000-120400 ms at 10 fps)"), std::string::npos) << run1.errors;
 }
 
 TEST(CaptureRun, FiveSecondsAt30FpsMakeAVideoWith150FramesAndFiveSecondsOfSound) {
   REQUIRE_DISPLAY();
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   const auto run = runProgram(folder.path(), {"--capture", "out.mp4", "--mode", "320x240", "--start", "0",
                                               "--end", "5000", "--fps", "30", "--samples", "0"});
   ASSERT_EQ(run.status, 0) << run.errors;
@@ -102,7 +104,7 @@ TEST(CaptureRun, FiveSecondsAt30FpsMakeAVideoWith150FramesAndFiveSecondsOfSound)
   EXPECT_NEAR(seconds, 5.0, 0.1) << audio;
 
   // faststart: the index comes before the media data.
-  const std::string head = capturetest::readBytes(video).substr(0, 4096);
+  const std::string head = readFile(video).substr(0, 4096);
   const size_t moov = head.find("moov");
   ASSERT_NE(moov, std::string::npos) << "the index is not at the front";
   const size_t mdat = head.find("mdat");
@@ -118,7 +120,7 @@ struct RefusedCapture {
 };
 
 TEST(CaptureRun, FailuresEndTheRunWithOneLineAndLeaveNoResult) {
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   std::ofstream(folder.path() / "plain") << "a file where a folder would be";
   const std::vector<RefusedCapture> cases = {
       {"ffmpeg missing", {"--capture", "out.mp4"}, {"PATH=/nonexistent"}, "ffmpeg", "out.mp4"},
@@ -142,7 +144,7 @@ TEST(CaptureRun, FailuresEndTheRunWithOneLineAndLeaveNoResult) {
 
 TEST(CaptureRun, AnFfmpegThatStopsEarlyFailsTheRunAndLeavesNoVideo) {
   REQUIRE_DISPLAY();
-  capturetest::TempFolder folder;
+  TempFolder folder{"lh-capture"};
   // Stands in for ffmpeg on a full disk: takes one frame, complains, exits.
   fs::create_directory(folder.path() / "bin");
   const fs::path fake = folder.path() / "bin" / "ffmpeg";

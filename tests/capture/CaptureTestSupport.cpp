@@ -9,20 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/TextFiles.h"
+
 namespace capturetest {
 
 namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "lh-capture-XXXXXX").string();
-  if (!mkdtemp(&pattern[0])) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
 
 std::vector<std::string> filesIn(const fs::path& folder) {
   std::vector<std::string> names;
@@ -30,13 +21,6 @@ std::vector<std::string> filesIn(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 ScopedPath::ScopedPath(const std::string& value) {
@@ -81,7 +65,7 @@ ProgramRun runProgram(const fs::path& folder, const std::vector<std::string>& ar
   ProgramRun run;
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.errors = readBytes(errorsPath);
+  run.errors = readFile(errorsPath);
   fs::remove(errorsPath, ignored);
   return run;
 }

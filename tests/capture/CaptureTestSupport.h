@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the capture tests: temporary folders, folder listings, whole
-// files, a PATH set for the length of a test, and running the program.
+// Helpers of the capture tests: folder listings, a PATH set for the length
+// of a test, and running the program with environment lines of its own.
 
 #include <filesystem>
 #include <string>
@@ -8,19 +8,8 @@
 
 namespace capturetest {
 
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // The names in a folder (files and folders, not hidden ones excluded), sorted.
 std::vector<std::string> filesIn(const std::filesystem::path& folder);
-std::string readBytes(const std::filesystem::path& path);
 
 // Sets PATH while the object lives.
 class ScopedPath {

@@ -1,13 +1,10 @@
 #include "DataTestSupport.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "graphics/GL.h"
 #include "platform/Platform.h"
+#include "support/TextFiles.h"
 
 namespace datatest {
 
@@ -16,13 +13,6 @@ namespace fs = std::filesystem;
 fs::path sourceDir() { return fs::path(LH_SOURCE_DIR); }
 fs::path dataDir() { return sourceDir() / "data"; }
 fs::path buildDir() { return fs::path(LH_BINARY_PATH).parent_path(); }
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::vector<std::string> filesUnder(const fs::path& folder) {
   std::vector<std::string> names;
@@ -35,7 +25,7 @@ std::vector<std::string> filesUnder(const fs::path& folder) {
 }
 
 bool pngSize(const fs::path& path, int& width, int& height) {
-  const std::string bytes = readBytes(path);
+  const std::string bytes = readFile(path);
   if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
     return false;
   }
@@ -46,26 +36,6 @@ bool pngSize(const fs::path& path, int& width, int& height) {
   width = static_cast<int>(be32(16));
   height = static_cast<int>(be32(20));
   return true;
-}
-
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/lh-data-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  path_ = made ? fs::path(made) : fs::temp_directory_path();
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-WorkingDirectory::WorkingDirectory(const fs::path& path) : previous_(fs::current_path()) {
-  fs::current_path(path);
-}
-
-WorkingDirectory::~WorkingDirectory() {
-  std::error_code ec;
-  fs::current_path(previous_, ec);
 }
 
 bool GLWindowTest::windowOpen_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the data tests: where the repository's data and the built
-// generators are, whole-file reads, temporary folders, and a fixture with a
-// small OpenGL window (run under xvfb-run).
+// generators are, and a fixture with a small OpenGL window (run under
+// xvfb-run). Temporary folders and whole-file reads come from tests/support.
 
 #include <gtest/gtest.h>
 
@@ -16,31 +16,10 @@ std::filesystem::path dataDir();
 // The folder the program (and the tools beside it) was built into.
 std::filesystem::path buildDir();
 
-std::string readBytes(const std::filesystem::path& path);
 // Every plain file under a folder, as paths relative to it, sorted.
 std::vector<std::string> filesUnder(const std::filesystem::path& folder);
 // Width and height of a PNG file from its header; false when it is none.
 bool pngSize(const std::filesystem::path& path, int& width, int& height);
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Makes a folder the working directory while the object lives.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& path);
-  ~WorkingDirectory();
-
- private:
-  std::filesystem::path previous_;
-};
 
 // A 64 x 64 window with an OpenGL compatibility context and GLEW, opened
 // once for the whole test suite.

@@ -13,6 +13,8 @@
 #include "graphics/FontManager.h"
 #include "scenes/logic/Verses.h"
 #include "shell/logic/Log.h"
+#include "support/TempFolder.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ class FontData : public ::testing::Test {
   void SetUp() override {
     logging::redirect(&log);
     FontManager::instance().clearFonts();
-    datatest::WorkingDirectory here(datatest::sourceDir());
+    WorkingDirectory here(datatest::sourceDir());
     for (const Registration& r : kFonts) FontManager::instance().addFont(r.font, r.description, r.texture);
   }
   void TearDown() override {
@@ -72,7 +74,7 @@ TEST_F(FontData, EveryRegisteredFontParsesWithoutComplaint) {
 TEST_F(FontData, GlyphsCoverPrintableAsciiInsideTheirPage) {
   for (const Registration& r : kFonts) {
     SCOPED_TRACE(r.font);
-    const std::string description = datatest::readBytes(datatest::sourceDir() / r.description);
+    const std::string description = readFile(datatest::sourceDir() / r.description);
     // The page line names the picture the engine binds for this font, and
     // that picture is where the engine looks for pictures.
     EXPECT_NE(description.find("page id=0 file=\"" + std::string(r.texture) + "\""), std::string::npos);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "DataTestSupport.h"
+#include "support/TempFolder.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -34,12 +36,12 @@ TEST_P(Generators, TwoRunsWriteTheCommittedBytes) {
   const fs::path binary = datatest::buildDir() / "tools" / tool.name / tool.name;
   if (!fs::exists(binary)) GTEST_SKIP() << "the tools were not built (LH_BUILD_TOOLS=OFF)";
 
-  datatest::TempFolder temp;
+  TempFolder temp{"lh-data"};
   const fs::path first = temp.path() / "first";
   const fs::path second = temp.path() / "second";
   const fs::path log = temp.path() / "run.log";
-  ASSERT_TRUE(runTool(tool.name, first, log)) << datatest::readBytes(log);
-  ASSERT_TRUE(runTool(tool.name, second, log)) << datatest::readBytes(log);
+  ASSERT_TRUE(runTool(tool.name, first, log)) << readFile(log);
+  ASSERT_TRUE(runTool(tool.name, second, log)) << readFile(log);
 
   const std::vector<std::string> written = datatest::filesUnder(first);
   for (const std::string& name : tool.mustWrite) {
@@ -47,10 +49,10 @@ TEST_P(Generators, TwoRunsWriteTheCommittedBytes) {
   }
   EXPECT_EQ(datatest::filesUnder(second), written);
   for (const std::string& name : written) {
-    const std::string bytes = datatest::readBytes(first / name);
+    const std::string bytes = readFile(first / name);
     EXPECT_FALSE(bytes.empty()) << name;
-    EXPECT_TRUE(bytes == datatest::readBytes(second / name)) << name << " differs between two runs";
-    EXPECT_TRUE(bytes == datatest::readBytes(datatest::dataDir() / name))
+    EXPECT_TRUE(bytes == readFile(second / name)) << name << " differs between two runs";
+    EXPECT_TRUE(bytes == readFile(datatest::dataDir() / name))
         << name << " differs from the committed file: run scripts/make-data and commit the result";
   }
 }

@@ -11,13 +11,14 @@
 
 #include "DataTestSupport.h"
 #include "graphics/Image.h"
+#include "support/TextFiles.h"
 
 namespace {
 
 Image load(const std::string& name) {
   Image image;
   std::string reason;
-  const std::string bytes = datatest::readBytes(datatest::dataDir() / "graphics" / name);
+  const std::string bytes = readFile(datatest::dataDir() / "graphics" / name);
   EXPECT_TRUE(decodeImageData(bytes, ImageVariant::Png, image, reason)) << name << ": " << reason;
   return image;
 }

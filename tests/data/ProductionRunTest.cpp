@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "DataTestSupport.h"
+#include "support/ProgramRun.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -49,15 +51,12 @@ const std::vector<std::string> kComplaints = {
 // Runs the program from a folder whose data is the repository's and
 // returns its log.
 std::string runAt(int startMs, int frames) {
-  datatest::TempFolder folder;
-  fs::create_directory_symlink(datatest::dataDir(), folder.path() / "data");
-  const std::string command = "cd '" + folder.path().string() + "' && '" + std::string(LH_BINARY_PATH) +
-                              "' --no-dialog --windowed --mode 640x480 --samples 0 --mute --start " +
-                              std::to_string(startMs) + " --frames " + std::to_string(frames) +
-                              " > output.txt 2>&1";
-  const int status = std::system(command.c_str());
-  std::string log = datatest::readBytes(folder.path() / "log.txt");
-  if (status != 0) log += "\n(exit status " + std::to_string(status) + ")\n" + datatest::readBytes(folder.path() / "output.txt");
+  RunFolder folder;
+  fs::create_directory_symlink(datatest::dataDir(), folder.data());
+  const RunResult run = runProgram(folder.path(), "--no-dialog --windowed --mode 640x480 --samples 0 --mute --start " +
+                                                      std::to_string(startMs) + " --frames " + std::to_string(frames));
+  std::string log = run.log;
+  if (!run.endedCleanly()) log += "\n(exit status " + std::to_string(run.exitStatus) + ")\n" + run.output;
   return log;
 }
 

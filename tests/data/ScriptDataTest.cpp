@@ -14,15 +14,13 @@
 #include "script/Params.h"
 #include "script/ScriptLoader.h"
 #include "shell/logic/Log.h"
+#include "support/NullProduction.h"
+#include "support/TempFolder.h"
+#include "support/TextFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScriptDemo : public democore::Demo {
- public:
-  ScriptDemo() : Demo(1, NoStartup{}) {}
-};
 
 class ProductionScript : public ::testing::Test {
  protected:
@@ -30,7 +28,7 @@ class ProductionScript : public ::testing::Test {
     TextureManager::instance().clear();
     Params::instance().reset();
     logging::redirect(&log);
-    datatest::WorkingDirectory here(datatest::sourceDir());
+    WorkingDirectory here(datatest::sourceDir());
     ScriptLoader().load("data/script.txt", &demo);
   }
   void TearDown() override {
@@ -39,7 +37,7 @@ class ProductionScript : public ::testing::Test {
     Params::instance().reset();
   }
   std::ostringstream log;
-  ScriptDemo demo;
+  BareDemo demo;
 };
 
 TEST_F(ProductionScript, ReadsWithoutAParseError) {
@@ -71,7 +69,7 @@ TEST_F(ProductionScript, PicturesItNamesShipInTheGraphicsFolder) {
   EXPECT_FALSE(ground.empty());
   EXPECT_TRUE(fs::exists(graphics / ground)) << ground;
 
-  const std::string script = datatest::readBytes(datatest::dataDir() / "script.txt");
+  const std::string script = readFile(datatest::dataDir() / "script.txt");
   std::istringstream lines(script);
   std::string line;
   while (std::getline(lines, line)) {

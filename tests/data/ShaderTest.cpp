@@ -12,6 +12,7 @@
 
 #include "DataTestSupport.h"
 #include "graphics/GL.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ Built build(const std::string& name) {
   const char* extensions[2] = {".vs", ".fs"};
   out.compiled = true;
   for (int i = 0; i < 2; ++i) {
-    const std::string source = datatest::readBytes(shaderDir() / (name + extensions[i]));
+    const std::string source = readFile(shaderDir() / (name + extensions[i]));
     const char* text = source.c_str();
     glShaderSource(stages[i], 1, &text, nullptr);
     glCompileShader(stages[i]);

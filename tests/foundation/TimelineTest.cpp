@@ -6,6 +6,7 @@
 #include "support/CapturedLog.h"
 #include "core/Demo.h"
 #include "core/Scene.h"
+#include "support/NullProduction.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ class RecordingScene : public democore::Scene {
  private:
   std::string name_;
   std::vector<std::string>* draws_;
-};
-
-// A production with no script, dialog or window.
-class BareDemo : public democore::Demo {
- public:
-  BareDemo() : Demo(1, NoStartup{}) {}
 };
 
 TEST(Timeline, EntryIsActiveFromStartUntilJustBeforeEnd) {

@@ -14,6 +14,8 @@
 #include "core/Demo.h"
 #include "gui/logic/GUIInput.h"
 #include "gui/logic/GuiPainter.h"
+#include "support/FakeInput.h"
+#include "support/NullProduction.h"
 
 // Text is 6 pixels a character, except the narrow "i", "l" and space (3);
 // the line height is 11, so a row is 15 pixels.
@@ -58,33 +60,6 @@ class RecordingPainter : public demogui::GuiPainter {
   int frameEnds = 0;
   int frameWidth = 0;
   int frameHeight = 0;
-};
-
-class FakeInput : public demogui::InputSource {
- public:
-  float mouseX() override { return x; }
-  float mouseY() override { return y; }
-  float wheel() override { return wheelSum; }
-  bool leftButton() override { return left; }
-  bool rightButton() override { return right; }
-  int windowHeight() override { return height; }
-  bool keyPressed(int vk) override { return pressed.count(vk) > 0; }
-  bool keyHeld(int vk) override { return held.count(vk) > 0; }
-
-  float x = 0.0f;
-  float y = 0.0f;
-  float wheelSum = 0.0f;
-  bool left = false;
-  bool right = false;
-  int height = 600;
-  std::set<int> pressed;
-  std::set<int> held;
-};
-
-// A production without script, dialog or window.
-class BareDemo : public democore::Demo {
- public:
-  BareDemo() : Demo(1, NoStartup{}) {}
 };
 
 class GuiTest : public ::testing::Test {

@@ -26,6 +26,8 @@
 #include "math/Spline.h"
 #include "math/SplineManager.h"
 #include "shell/DemoSystem.h"
+#include "support/FakeInput.h"
+#include "support/NullProduction.h"
 
 class SplinePainter : public demogui::GuiPainter {
  public:
@@ -62,31 +64,6 @@ class SplinePainter : public demogui::GuiPainter {
   }
   std::vector<Shape> shapes;
   std::vector<Text> texts;
-};
-
-class SplineInput : public demogui::InputSource {
- public:
-  float mouseX() override { return x; }
-  float mouseY() override { return y; }
-  float wheel() override { return wheelSum; }
-  bool leftButton() override { return left; }
-  bool rightButton() override { return right; }
-  int windowHeight() override { return 600; }
-  bool keyPressed(int vk) override { return pressed.count(vk) > 0; }
-  bool keyHeld(int vk) override { return held.count(vk) > 0; }
-
-  float x = 0.0f;
-  float y = 0.0f;
-  float wheelSum = 0.0f;
-  bool left = false;
-  bool right = false;
-  std::set<int> pressed;
-  std::set<int> held;
-};
-
-class EditorDemo : public democore::Demo {
- public:
-  EditorDemo() : Demo(1, NoStartup{}) {}
 };
 
 class SplineEditorTest : public ::testing::Test {
@@ -161,8 +138,8 @@ class SplineEditorTest : public ::testing::Test {
   SplineScratch scratch;
   CapturedLog log{0};
   SplinePainter painter;
-  SplineInput fake;
-  EditorDemo demo;
+  FakeInput fake;
+  BareDemo demo;
   demogui::SplineEditorWindow* editor = nullptr;
   demomath::Spline* spline = nullptr;
 };

@@ -20,8 +20,8 @@ class NullProduction : public democore::DemoContext {
   void draw() override {}
 };
 
-// A demo production (type 1) that starts nothing.
-class ScriptDemo : public democore::Demo {
+// A demo production (type 1) that starts nothing: no script, dialog or window.
+class BareDemo : public democore::Demo {
  public:
-  ScriptDemo() : Demo(1, NoStartup{}) {}
+  BareDemo() : Demo(1, NoStartup{}) {}
 };
