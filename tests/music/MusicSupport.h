@@ -31,7 +31,7 @@ class EngineScriptTest : public ::testing::Test {
   bool devMode = system.devMode, soundOn = system.soundOn;
   std::string song = system.songName();
   int jump = system.jumpTime();
-  ScriptDemo demo;
+  BareDemo demo;
   std::ostringstream log;
 };
 

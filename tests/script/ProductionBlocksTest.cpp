@@ -46,7 +46,7 @@ class ProductionBlocks : public ::testing::Test {
  protected:
   SystemSettingsGuard guard;
   DemoSystem& system = DemoSystem::instance();
-  ScriptDemo demo;
+  BareDemo demo;
   ScriptRun run;
 };
 
@@ -92,7 +92,7 @@ TEST_F(ProductionBlocks, KeyValueLineWithoutEqualsEndsTheReader) {
   };
   for (const auto& c : cases) {
     ScriptRun run;
-    ScriptDemo demo;
+    BareDemo demo;
     run.load(block(c.header, c.badLine + "\nendtime = 5\n"), &demo);
     const std::vector<std::string> expected = {"3: syntax error", "4: unknown block = endtime",
                                                "5: unknown block = }"};
@@ -110,7 +110,7 @@ TEST_F(ProductionBlocks, MissingBraceReportsTheBlocksOwnMessage) {
   };
   for (const auto& c : cases) {
     ScriptRun run;
-    ScriptDemo demo;
+    BareDemo demo;
     run.load(std::string(c.header) + "\n(\nnamespace n\n{\nint a = 1\n}\n", &demo);
     EXPECT_EQ(run.errors(), std::vector<std::string>{std::string("2: ") + c.message}) << c.header;
     EXPECT_EQ(Params::instance().getInt("n", "a"), 1) << "lines after the brace line are top level";

@@ -216,7 +216,7 @@ TEST(ScriptLoad, BlocksOfTheOtherProductionTypeAreReportedAndSkipped) {
       {0, "democonfig", "demo config not supported in this prod type"},
   };
   for (const auto& c : cases) {
-    ScriptDemo demo;
+    BareDemo demo;
     NullProduction disk(3);
     democore::DemoContext* production = c.type == 1 ? static_cast<democore::DemoContext*>(&demo)
                                         : c.type == 3 ? &disk : nullptr;
@@ -246,7 +246,7 @@ TEST(ScriptLoad, AwkwardInputIsReportedWithoutReadingPastTheEnd) {
   };
   for (const auto& c : cases) {
     ScriptRun run;
-    ScriptDemo demo;
+    BareDemo demo;
     run.load(c.text, &demo);
     EXPECT_EQ(run.errors(), c.errors) << c.name;
     EXPECT_TRUE(run.log.hasLine("Parsing done!")) << c.name;
