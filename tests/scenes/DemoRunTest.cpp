@@ -5,22 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-namespace {
+#include "support/ProgramRun.h"
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 std::filesystem::path dataFolder() {
   const char* override = std::getenv("LH_DATA_DIR");
@@ -29,28 +20,17 @@ std::filesystem::path dataFolder() {
 
 class DemoRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lh-demorun-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directory_symlink(dataFolder(), dir_ / "data");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void SetUp() override { std::filesystem::create_directory_symlink(dataFolder(), folder_.data()); }
 
   // Runs the program from `start` for `frames` frames; returns its log.
   std::string run(int start, int frames) {
-    const std::string command = "cd '" + dir_.string() + "' && '" + LH_BINARY_PATH +
-                                "' --no-dialog --windowed --mode 640x480 --mute --start " +
-                                std::to_string(start) + " --frames " + std::to_string(frames) +
-                                " > output.txt 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << readFile(dir_ / "output.txt");
-    return readFile(dir_ / "log.txt");
+    const RunResult result = runProgram(folder_.path(), "--no-dialog --windowed --mode 640x480 --mute --start " +
+                                                            std::to_string(start) + " --frames " + std::to_string(frames));
+    EXPECT_TRUE(result.endedCleanly()) << result.describe();
+    return result.log;
   }
 
-  std::filesystem::path dir_;
+  RunFolder folder_;
 };
 
 TEST_F(DemoRunTest, EveryPartOfTheProductionRunsWithACleanLog) {

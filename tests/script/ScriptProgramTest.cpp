@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "ScriptTestSupport.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ const char* const kScript =
     "length = later\n"  // line 32
     "}\n";
 
-std::string readWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The log's messages without their date-time prefix.
 std::vector<std::string> logMessages(const std::string& log) {
   std::vector<std::string> out;
@@ -80,9 +74,9 @@ TEST(ScriptProgram, ProgramReadsEveryProductionBlockOfItsScript) {
                               display + "'" + LH_BINARY_PATH +
                               "' --no-dialog --windowed --mode 800x600 --frames 5 > stdout.txt 2> stderr.txt";
   const int raw = std::system(command.c_str());
-  const std::string log = readWhole(folder.path() / "log.txt");
+  const std::string log = readFile(folder.path() / "log.txt");
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
-      << readWhole(folder.path() / "stderr.txt") << log;
+      << readFile(folder.path() / "stderr.txt") << log;
 
   // In this order, each the work of one block.
   const std::vector<std::string> expected = {

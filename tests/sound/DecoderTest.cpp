@@ -27,11 +27,11 @@ TEST(AudioDecoder, DecodesEveryMusicFormatAtFullScale) {
       {"float.wav", FixtureFormat::WavFloat, 2}, {"tone.flac", FixtureFormat::Flac, 2},
       {"tone.ogg", FixtureFormat::OggVorbis, 2}, {"mono.ogg", FixtureFormat::OggVorbis, 1},
   };
-  TempDir dir;
+  TempFolder dir{"lh-sound"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(writeTone(dir / c.name, c.format, 1.5, c.channels, 22050));
-    const std::string bytes = readFileBytes(dir / c.name);
+    ASSERT_TRUE(writeTone(dir.path() / c.name, c.format, 1.5, c.channels, 22050));
+    const std::string bytes = readFile(dir.path() / c.name);
     audio::Decoder decoder;
     ASSERT_TRUE(decoder.open(bytes.data(), bytes.size()));
     EXPECT_EQ(decoder.format().channels, c.channels);
@@ -61,9 +61,9 @@ TEST(AudioDecoder, SixteenBitWavComesBackSampleForSample) {
   }
   samples[0] = -32768;
   samples[1] = 32767;
-  TempDir dir;
-  ASSERT_TRUE(writeWav16(dir / "ramp.wav", samples, 2, 8000));
-  const std::string bytes = readFileBytes(dir / "ramp.wav");
+  TempFolder dir{"lh-sound"};
+  ASSERT_TRUE(writeWav16(dir.path() / "ramp.wav", samples, 2, 8000));
+  const std::string bytes = readFile(dir.path() / "ramp.wav");
   audio::Decoder decoder;
   ASSERT_TRUE(decoder.open(bytes.data(), bytes.size()));
   std::vector<int16_t> out;
@@ -77,9 +77,9 @@ TEST(AudioDecoder, MoreThanTwoChannelsGiveTheFirstTwo) {
   for (int frame = 0; frame < 100; ++frame) {
     for (int c = 0; c < channels; ++c) samples.push_back(static_cast<int16_t>(1000 * (c + 1)));
   }
-  TempDir dir;
-  ASSERT_TRUE(writeWav16(dir / "surround.wav", samples, channels, 48000));
-  const std::string bytes = readFileBytes(dir / "surround.wav");
+  TempFolder dir{"lh-sound"};
+  ASSERT_TRUE(writeWav16(dir.path() / "surround.wav", samples, channels, 48000));
+  const std::string bytes = readFile(dir.path() / "surround.wav");
   audio::Decoder decoder;
   ASSERT_TRUE(decoder.open(bytes.data(), bytes.size()));
   EXPECT_EQ(decoder.format().channels, 2);
@@ -92,13 +92,13 @@ TEST(AudioDecoder, MoreThanTwoChannelsGiveTheFirstTwo) {
 }
 
 TEST(AudioDecoder, RefusesBytesThatAreNoSoundFile) {
-  TempDir dir;
-  ASSERT_TRUE(writeTone(dir / "tone.wav", FixtureFormat::Wav16, 0.1));
-  const std::string wav = readFileBytes(dir / "tone.wav");
+  TempFolder dir{"lh-sound"};
+  ASSERT_TRUE(writeTone(dir.path() / "tone.wav", FixtureFormat::Wav16, 0.1));
+  const std::string wav = readFile(dir.path() / "tone.wav");
   std::string noise(4096, '\0');
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) % 251);
   std::vector<int16_t> empty;
-  ASSERT_TRUE(writeWav16(dir / "empty.wav", empty, 2, 44100));
+  ASSERT_TRUE(writeWav16(dir.path() / "empty.wav", empty, 2, 44100));
 
   const struct {
     const char* name;
@@ -108,7 +108,7 @@ TEST(AudioDecoder, RefusesBytesThatAreNoSoundFile) {
       {"noise", noise},
       {"text", "song = lumen.ogg\n"},
       {"header cut short", wav.substr(0, 20)},
-      {"a wav without frames", readFileBytes(dir / "empty.wav")},
+      {"a wav without frames", readFile(dir.path() / "empty.wav")},
   };
   for (const auto& c : cases) {
     audio::Decoder decoder;

@@ -24,12 +24,12 @@ class MusicClockTest : public ::testing::Test {
   void TearDown() override { DemoSystem::instance().reset(); }
 
   std::string tone(double seconds, FixtureFormat format = FixtureFormat::OggVorbis) {
-    const std::filesystem::path path = dir_ / (format == FixtureFormat::OggVorbis ? "song.ogg" : "song.wav");
+    const std::filesystem::path path = dir_.path() / (format == FixtureFormat::OggVorbis ? "song.ogg" : "song.wav");
     EXPECT_TRUE(writeTone(path, format, seconds));
     return path.string();
   }
 
-  TempDir dir_;
+  TempFolder dir_{"lh-sound"};
 };
 
 struct ClockRun {
@@ -175,13 +175,13 @@ TEST_F(MusicClockTest, WithoutPlayableMusicTheClockRunsOnTheSystemTimer) {
     const char* song;
     const char* line;
   } cases[] = {{"missing", "gone.ogg", "Cannot load sound stream "}, {"not music", "junk.ogg", "Cannot decode sound stream "}};
-  writeFileBytes(dir_ / "junk.ogg", "OggS but not really a sound file at all");
+  writeFileBytes(dir_.path() / "junk.ogg", "OggS but not really a sound file at all");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DemoSystem& system = DemoSystem::instance();
     system.reset();
-    LogCapture log;
-    const std::string path = (dir_ / c.song).string();
+    CapturedLog log;
+    const std::string path = (dir_.path() / c.song).string();
     system.loadMusic(path);
     EXPECT_NE(log.text().find(c.line + path + "\n"), std::string::npos) << log.text();
     EXPECT_EQ(system.musicLength(), 0);

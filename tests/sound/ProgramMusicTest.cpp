@@ -3,33 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdlib>
 
 #include "SoundFixtures.h"
 #include "platform/Files.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  double seconds = 0.0;
-  std::string log;
-  std::string err;
-};
-
-ProgramRun runProgram(const TempDir& folder, const std::string& env) {
-  const std::string command = "cd '" + folder.path().string() + "' && env " + env + " '" + LH_BINARY_PATH +
-                              "' --no-dialog --windowed --mode 640x480 > stdout.txt 2> stderr.txt";
-  ProgramRun run;
+// The program run to its end time with one more environment line; how long
+// it took, in seconds, goes to `seconds`.
+RunResult runTimed(const TempFolder& folder, const std::string& environment, double& seconds) {
+  RunOptions options;
+  options.environment = {environment};
+  options.separateErrors = true;
   const auto start = std::chrono::steady_clock::now();
-  const int raw = std::system(command.c_str());
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.log = readFileBytes(folder / "log.txt");
-  run.err = readFileBytes(folder / "stderr.txt");
+  RunResult run = runProgram(folder.path(), "--no-dialog --windowed --mode 640x480", options);
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return run;
 }
 
@@ -49,16 +40,17 @@ TEST(ProgramMusic, PlaysItsSongOrRunsSilentToTheEndTime) {
   const int endTime = 1500;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir folder;
+    TempFolder folder{"lh-sound"};
     const std::string file = c.fileOnDisk;
     const bool ogg = file.find(".wav") == std::string::npos;
-    std::filesystem::create_directories(folder / "data/audio");
-    ASSERT_TRUE(writeTone(folder / ("data/audio/" + file), ogg ? FixtureFormat::OggVorbis : FixtureFormat::Wav16, 3.0));
-    writeFileBytes(folder / "data/script.txt", "democonfig\n{\nsong = " + std::string(c.songLine) +
+    std::filesystem::create_directories(folder.path() / "data/audio");
+    ASSERT_TRUE(writeTone(folder.path() / ("data/audio/" + file), ogg ? FixtureFormat::OggVorbis : FixtureFormat::Wav16, 3.0));
+    writeFileBytes(folder.path() / "data/script.txt", "democonfig\n{\nsong = " + std::string(c.songLine) +
                                                     "\nendtime = " + std::to_string(endTime) +
                                                     "\ndevelopermode = false\n}\n");
-    const ProgramRun run = runProgram(folder, c.env);
-    ASSERT_EQ(run.status, 0) << run.err << run.log;
+    double seconds = 0.0;
+    const RunResult run = runTimed(folder, c.env, seconds);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors << run.log;
 
     const std::string song = "data\\audio\\" + files::toLower(c.songLine);
     EXPECT_NE(run.log.find("loading sound " + files::toLower(c.songLine)), std::string::npos) << run.log;
@@ -68,7 +60,7 @@ TEST(ProgramMusic, PlaysItsSongOrRunsSilentToTheEndTime) {
     }
     EXPECT_NE(run.log.find("demo stopped!"), std::string::npos) << run.log;
     // It ran until the end time, on the music's clock or on the system's.
-    EXPECT_GE(run.seconds, endTime / 1000.0);
+    EXPECT_GE(seconds, endTime / 1000.0);
   }
 }
 

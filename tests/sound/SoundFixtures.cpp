@@ -49,27 +49,10 @@ bool writeWav16(const std::filesystem::path& path, const std::vector<int16_t>& s
   return ok;
 }
 
-std::string readFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out << bytes;
-}
-
-TempDir::TempDir() {
-  char pattern[] = "/tmp/lh-sound-XXXXXX";
-  path_ = mkdtemp(pattern);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 std::string near(const char* what, double actual, double expected, double tolerance) {

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers for the sound tests: sound files written with libsndfile, a
-// temporary folder, and a captured log.
+// Helpers for the sound tests: sound files written with libsndfile and
+// checks against the wall clock. Temporary folders, the captured log and
+// whole-file reads come from tests/support.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/logic/Log.h"
+#include "support/CapturedLog.h"
+#include "support/TempFolder.h"
+#include "support/TextFiles.h"
 
 enum class FixtureFormat { Wav16, WavFloat, Flac, OggVorbis };
 
@@ -23,29 +26,7 @@ bool writeTone(const std::filesystem::path& path, FixtureFormat format, double s
 bool writeWav16(const std::filesystem::path& path, const std::vector<int16_t>& samples, int channels,
                 int sampleRate);
 
-std::string readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-class LogCapture {
- public:
-  LogCapture() { logging::redirect(&stream_); }
-  ~LogCapture() { logging::redirect(nullptr); }
-  std::string text() const { return stream_.str(); }
-
- private:
-  std::ostringstream stream_;
-};
 
 // Checks against the wall clock on a shared machine: the measurement is
 // taken up to three times and passes when one attempt does, so a moment of

@@ -38,12 +38,12 @@ class SoundStreamTest : public ::testing::Test {
   // Loads a tone of `seconds` written in `format`.
   void loadTone(double seconds, FixtureFormat format = FixtureFormat::Wav16) {
     const std::string name = format == FixtureFormat::OggVorbis ? "song.ogg" : "song.wav";
-    ASSERT_TRUE(writeTone(dir_ / name, format, seconds));
-    ASSERT_TRUE(stream_.load((dir_ / name).string()));
+    ASSERT_TRUE(writeTone(dir_.path() / name, format, seconds));
+    ASSERT_TRUE(stream_.load((dir_.path() / name).string()));
   }
 
   Sound* sound_ = nullptr;
-  TempDir dir_;
+  TempFolder dir_{"lh-sound"};
   SoundStream stream_;
 };
 
@@ -61,9 +61,9 @@ TEST_F(SoundStreamTest, LengthIsTheFilesDurationInWholeMilliseconds) {
       {"d.wav", FixtureFormat::WavFloat, 0.5, 48000, 500},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(writeTone(dir_ / c.name, c.format, c.seconds, 2, c.rate));
+    ASSERT_TRUE(writeTone(dir_.path() / c.name, c.format, c.seconds, 2, c.rate));
     SoundStream stream;
-    EXPECT_TRUE(stream.load((dir_ / c.name).string())) << c.name;
+    EXPECT_TRUE(stream.load((dir_.path() / c.name).string())) << c.name;
     EXPECT_EQ(stream.length(), c.lengthMs) << c.name;
     EXPECT_TRUE(stream.hasSound()) << c.name;
     EXPECT_FALSE(stream.hasChannel()) << c.name;
@@ -148,9 +148,9 @@ TEST_F(SoundStreamTest, SeekRelativeMovesWithinTheMusicAndIgnoresTheEnd) {
 
 TEST_F(SoundStreamTest, SeekBeyondWhatIsDecodedWaitsForIt) {
   // A long Ogg file: right after load the decode has only begun.
-  ASSERT_TRUE(writeTone(dir_ / "long.ogg", FixtureFormat::OggVorbis, 90.0, 1, 22050));
+  ASSERT_TRUE(writeTone(dir_.path() / "long.ogg", FixtureFormat::OggVorbis, 90.0, 1, 22050));
   EXPECT_TRUE(inOneOfThreeAttempts([&] {
-    EXPECT_TRUE(stream_.load((dir_ / "long.ogg").string()));
+    EXPECT_TRUE(stream_.load((dir_.path() / "long.ogg").string()));
     EXPECT_EQ(stream_.length(), 90000);
     stream_.play();
     stream_.seekRelative(80000);
@@ -234,7 +234,7 @@ TEST_F(SoundStreamTest, WaveAndSpectrumShowWhatIsPlaying) {
 }
 
 TEST_F(SoundStreamTest, AMissingFileIsLoggedAndLeavesTheStreamSilent) {
-  LogCapture log;
+  CapturedLog log;
   EXPECT_FALSE(stream_.load("data\\audio\\nosuchsong.ogg"));
   EXPECT_NE(log.text().find("Cannot load sound stream data\\audio\\nosuchsong.ogg\n"), std::string::npos)
       << log.text();
@@ -246,10 +246,10 @@ TEST_F(SoundStreamTest, AMissingFileIsLoggedAndLeavesTheStreamSilent) {
 }
 
 TEST_F(SoundStreamTest, AFileThatCannotBeDecodedIsLoggedAndLeavesTheStreamSilent) {
-  ASSERT_TRUE(writeTone(dir_ / "tone.wav", FixtureFormat::Wav16, 1.0));
-  const std::string wav = readFileBytes(dir_ / "tone.wav");
-  ASSERT_TRUE(writeTone(dir_ / "tone.ogg", FixtureFormat::OggVorbis, 1.0));
-  const std::string ogg = readFileBytes(dir_ / "tone.ogg");
+  ASSERT_TRUE(writeTone(dir_.path() / "tone.wav", FixtureFormat::Wav16, 1.0));
+  const std::string wav = readFile(dir_.path() / "tone.wav");
+  ASSERT_TRUE(writeTone(dir_.path() / "tone.ogg", FixtureFormat::OggVorbis, 1.0));
+  const std::string ogg = readFile(dir_.path() / "tone.ogg");
   const struct {
     const char* name;
     std::string bytes;
@@ -260,10 +260,10 @@ TEST_F(SoundStreamTest, AFileThatCannotBeDecodedIsLoggedAndLeavesTheStreamSilent
       {"cut.ogg", ogg.substr(0, 3000)},  // inside its set-up headers
   };
   for (const auto& c : cases) {
-    writeFileBytes(dir_ / c.name, c.bytes);
-    LogCapture log;
+    writeFileBytes(dir_.path() / c.name, c.bytes);
+    CapturedLog log;
     SoundStream stream;
-    const std::string path = (dir_ / c.name).string();
+    const std::string path = (dir_.path() / c.name).string();
     EXPECT_FALSE(stream.load(path)) << c.name;
     EXPECT_NE(log.text().find("Cannot decode sound stream " + path + "\n"), std::string::npos) << log.text();
     EXPECT_EQ(log.text().find("Cannot load sound stream"), std::string::npos) << log.text();
@@ -293,11 +293,11 @@ TEST_F(SoundStreamTest, ASongCutShortPlaysWhatItHasAndThenEnds) {
   } cases[] = {{"cut.ogg", FixtureFormat::OggVorbis}, {"cut.wav", FixtureFormat::Wav16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(writeTone(dir_ / "whole", c.format, 3.0));
-    const std::string whole = readFileBytes(dir_ / "whole");
-    writeFileBytes(dir_ / c.name, whole.substr(0, whole.size() * 3 / 4));
-    LogCapture log;
-    ASSERT_TRUE(stream_.load((dir_ / c.name).string()));
+    ASSERT_TRUE(writeTone(dir_.path() / "whole", c.format, 3.0));
+    const std::string whole = readFile(dir_.path() / "whole");
+    writeFileBytes(dir_.path() / c.name, whole.substr(0, whole.size() * 3 / 4));
+    CapturedLog log;
+    ASSERT_TRUE(stream_.load((dir_.path() / c.name).string()));
     EXPECT_EQ(log.text(), "");
     // The length is what is there, not what the header promised.
     EXPECT_GT(stream_.length(), 700);
@@ -325,13 +325,13 @@ TEST(Sound, OnlyOneInstanceMayExist) {
 }
 
 TEST(Sound, WithoutAnOpenSystemAStreamHasNoSoundAndLogsNothing) {
-  TempDir dir;
-  ASSERT_TRUE(writeTone(dir / "tone.wav", FixtureFormat::Wav16, 1.0));
+  TempFolder dir{"lh-sound"};
+  ASSERT_TRUE(writeTone(dir.path() / "tone.wav", FixtureFormat::Wav16, 1.0));
   Sound* sound = Sound::create();  // created, never opened
   EXPECT_FALSE(Sound::isOpen());
-  LogCapture log;
+  CapturedLog log;
   SoundStream stream;
-  EXPECT_FALSE(stream.load((dir / "tone.wav").string()));
+  EXPECT_FALSE(stream.load((dir.path() / "tone.wav").string()));
   EXPECT_EQ(log.text(), "");
   EXPECT_EQ(stream.length(), 0);
   stream.play();
@@ -340,12 +340,12 @@ TEST(Sound, WithoutAnOpenSystemAStreamHasNoSoundAndLogsNothing) {
 }
 
 TEST(Sound, AStreamOutlivingTheSystemStillReleasesCleanly) {
-  TempDir dir;
-  ASSERT_TRUE(writeTone(dir / "tone.wav", FixtureFormat::Wav16, 1.0));
+  TempFolder dir{"lh-sound"};
+  ASSERT_TRUE(writeTone(dir.path() / "tone.wav", FixtureFormat::Wav16, 1.0));
   Sound* sound = Sound::create();
   ASSERT_TRUE(sound->init());
   SoundStream stream;
-  ASSERT_TRUE(stream.load((dir / "tone.wav").string()));
+  ASSERT_TRUE(stream.load((dir.path() / "tone.wav").string()));
   stream.play();
   sound->close();
   EXPECT_FALSE(Sound::isOpen());

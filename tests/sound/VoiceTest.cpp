@@ -15,9 +15,9 @@ namespace {
 
 TEST(AudioVoice, ASourceThatRanDryCarriesOnWhereItStopped) {
   ASSERT_TRUE(audio::openDevice()) << "the tests run with ALSOFT_DRIVERS=null";
-  TempDir dir;
-  ASSERT_TRUE(writeTone(dir / "song.ogg", FixtureFormat::OggVorbis, 40.0));
-  const std::string bytes = readFileBytes(dir / "song.ogg");
+  TempFolder dir{"lh-sound"};
+  ASSERT_TRUE(writeTone(dir.path() / "song.ogg", FixtureFormat::OggVorbis, 40.0));
+  const std::string bytes = readFile(dir.path() / "song.ogg");
   {
     audio::Clip clip;
     ASSERT_TRUE(clip.open(bytes.data(), bytes.size()));

@@ -91,9 +91,10 @@ RunResult runProgram(const fs::path& folder, const RunOptions& options) {
   }
   // timeout sends TERM at the limit and KILL ten seconds later; its own
   // status 124 (or 137 after KILL) tells a hang from an ordinary exit.
-  if (!options.unsetVariables.empty()) {
+  if (!options.unsetVariables.empty() || !options.environment.empty()) {
     command += "env";
     for (const std::string& name : options.unsetVariables) command += " -u " + quoted(name);
+    for (const std::string& line : options.environment) command += " " + quoted(line);
     command += " ";
   }
   command += "timeout -k 10 " + std::to_string(options.timeLimitSeconds) + " " + quoted(LH_BINARY_PATH);

@@ -53,8 +53,9 @@ struct RunOptions {
   // even when the tests run as root.
   bool unprivileged = false;
   // Variables removed from the program's environment (say DISPLAY, to run
-  // it without a display).
+  // it without a display), and "NAME=value" lines added to it.
   std::vector<std::string> unsetVariables;
+  std::vector<std::string> environment;
   // Keeps standard error apart from standard output, in `errors`.
   bool separateErrors = false;
 };
