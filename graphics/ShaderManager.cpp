@@ -199,14 +199,18 @@ void Shader::bind() {
   used = true;
   bound = true;
   ShaderManager::instance().current_ = this;
-  glUseProgramObjectARB(program);
+  // A program that did not link cannot be made current: GL would refuse with
+  // an error and keep whatever program was current before. Drawing with the
+  // fixed pipeline instead is the harmless stand-in.
+  glUseProgramObjectARB(linked ? program : 0);
 }
 
 int Shader::uniformLocation(const std::string& variable) {
   if (!bound) {
     logEntry("trying to set uniforms or vertex attributes but shader ", name, " is not bound");
   }
-  const GLint location = glGetUniformLocationARB(program, variable.c_str());
+  // An unlinked program has no uniforms to look up (asking is a GL error).
+  const GLint location = linked ? glGetUniformLocationARB(program, variable.c_str()) : -1;
   if (location == -1) logEntry("Cannot find uniform variable ", variable, " in shader ", name);
   return location;
 }
@@ -215,7 +219,7 @@ int Shader::attribLocation(const std::string& variable) {
   if (!bound) {
     logEntry("trying to set uniforms or vertex attributes but shader ", name, " is not bound");
   }
-  const GLint location = glGetAttribLocationARB(program, variable.c_str());
+  const GLint location = linked ? glGetAttribLocationARB(program, variable.c_str()) : -1;
   if (location == -1) logEntry("Cannot find attrib ", variable, " in shader ", name);
   return location;
 }

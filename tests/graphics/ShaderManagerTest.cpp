@@ -152,14 +152,22 @@ TEST_F(ShaderManagerTest, SourcesThatDoNotBuildAreReportedAtOnceAndStayHarmless)
     EXPECT_TRUE(log.hasEntry(c.failure)) << c.name << "\n" << log.text();
     EXPECT_TRUE(log.hasEntry("shader " + std::string(c.name) + ": program did not link")) << c.name;
 
-    // The record is kept, so lookups work; using it draws nothing harmful.
+    // The record is kept, so lookups work; using it draws with the fixed
+    // pipeline and makes no invalid GL call.
     Shader* shader = shaders.getShader(c.name);
     ASSERT_NE(shader, nullptr) << c.name;
     EXPECT_FALSE(shader->linked);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     shader->bind();
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0) << c.name;
     EXPECT_FALSE(shader->setUniform1f("anything", 1.0f));
+    EXPECT_FALSE(shader->setVertexAttrib1f("anything", 1.0f));
     drawQuad();
     shaders.unbindShader();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
   }
 }
 

@@ -118,6 +118,9 @@ TEST_P(BadData, RunEndsAsDesignedWithTheProblemLogged) {
   EXPECT_EQ(run.sanitizerReport(), "") << run.describe();
   EXPECT_NE(run.log.find("demo quitting.."), std::string::npos) << "the run did not end as designed\n"
                                                                  << run.describe();
+  // Test builds check for OpenGL errors after every frame: broken data must
+  // not lead the program into invalid GL calls either.
+  EXPECT_EQ(run.log.find("OpenGL error!"), std::string::npos) << run.describe();
   for (const std::string& line : c.expectedLines) {
     EXPECT_NE(run.log.find(line), std::string::npos) << "missing log line: " << line << "\n" << run.describe();
   }
