@@ -10,26 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "core/DemoContext.h"
+#include "tests/support/NullProduction.h"
 #include "core/logic/SyncManager.h"
 #include "script/ScriptLoader.h"
 #include "shell/DemoSystem.h"
 
 namespace scenebench {
-
-// A demo production that only receives the script's blocks.
-class ScriptReceiver : public democore::DemoContext {
- public:
-  ScriptReceiver() : DemoContext(1) {}
-  void handleKeys() override {}
-  bool isInitialised() override { return true; }
-  bool isRunning() override { return true; }
-  void initScenes() override {}
-  void start() override {}
-  void stop() override {}
-  void update() override {}
-  void draw() override {}
-};
 
 // Makes a temporary working folder whose "data" is the production's data and
 // enters it. The folder is made once per process (a benchmark's set-up runs
@@ -61,7 +47,7 @@ inline std::filesystem::path enterDataFolder() {
 // Reads data/script.txt; false when there is none.
 inline bool loadScript() {
   if (!std::filesystem::exists("data/script.txt")) return false;
-  ScriptReceiver production;
+  NullProduction production(1);  // a demo production that only receives the script's blocks
   ScriptLoader loader;
   loader.load("data/script.txt", &production);
   return true;
