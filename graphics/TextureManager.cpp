@@ -25,13 +25,23 @@ bool directUploadSize(const Image& image) {
   }
 }
 
-void setSampling(bool linear, bool repeat) {
-  const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+// What resetTextureUnits leaves on a bound texture.
+constexpr Sampling kResetSampling{GL_LINEAR, GL_LINEAR, GL_REPEAT};
+
+// Sets the parameters of the texture bound to GL_TEXTURE_2D of the active
+// unit where `wanted` differs from what it has (`now`), and records them.
+void applySampling(const Sampling& wanted, Sampling& now) {
+  if (now.minFilter != wanted.minFilter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted.minFilter);
+  }
+  if (now.magFilter != wanted.magFilter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wanted.magFilter);
+  }
+  if (now.wrap != wanted.wrap) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wanted.wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wanted.wrap);
+  }
+  now = wanted;
 }
 
 }  // namespace
@@ -113,23 +123,23 @@ void TextureManager::uploadTextures() {
       const GLint wrap = settings.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
       if (directUploadSize(image) && !settings.mipmap) {
         const GLint filter = settings.filter ? GL_LINEAR : GL_NEAREST;
+        texture.own = Sampling{filter, filter, wrap};
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         glTexImage2D(GL_TEXTURE_2D, 0, 4, image.width, image.height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, data);
-        texture.linearNow = settings.filter;
       } else {
+        texture.own = Sampling{GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, wrap};
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         gluBuild2DMipmaps(GL_TEXTURE_2D, 4, image.width, image.height, GL_RGBA,
                           GL_UNSIGNED_BYTE, data);
-        texture.linearNow = true;
       }
-      texture.repeatNow = settings.wrap;
+      texture.now = texture.own;
       textures_[name] = texture;
       ++count;
       bytes += static_cast<long long>(image.width) * image.height * 4;
@@ -154,27 +164,15 @@ void TextureManager::bindTexture(const std::string& name, unsigned int unit) {
     return;
   }
   Texture& texture = found->second;
-  const TextureSettings& current = texture.settings;
 
   glActiveTexture(unit);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture.glName);
   texture.used = true;
 
-  // Parameters belong to the texture object; they are set only when the
-  // texture's present sampling differs from what its settings ask for.
-  if (current.filter != texture.linearNow) {
-    const GLint filter = current.filter ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    texture.linearNow = current.filter;
-  }
-  if (current.wrap != texture.repeatNow) {
-    const GLint wrap = current.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    texture.repeatNow = current.wrap;
-  }
+  // Parameters belong to the texture object; only those that differ from
+  // the texture's own sampling (after a resetTextureUnits) are set again.
+  applySampling(texture.own, texture.now);
 
   boundTextureNames_[static_cast<size_t>(u)] = name;
   ++RenderStats::instance().texturesBound;
@@ -183,15 +181,15 @@ void TextureManager::bindTexture(const std::string& name, unsigned int unit) {
 void TextureManager::resetTextureUnits() {
   for (int u = kUnitCount - 1; u >= 0; --u) {
     glActiveTexture(GL_TEXTURE0 + u);
-    setSampling(true, true);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kResetSampling.minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kResetSampling.magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, kResetSampling.wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, kResetSampling.wrap);
     GLint boundName = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundName);
     if (boundName != 0) {
       for (auto& entry : textures_) {
-        if (entry.second.glName == static_cast<GLuint>(boundName)) {
-          entry.second.linearNow = true;
-          entry.second.repeatNow = true;
-        }
+        if (entry.second.glName == static_cast<GLuint>(boundName)) entry.second.now = kResetSampling;
       }
     }
     glDisable(GL_TEXTURE_2D);

@@ -31,15 +31,26 @@ struct TextureSettings {
   bool mipmap = false;  // force the mipmapped upload path
 };
 
+// The sampling parameters of one GL texture object, as OpenGL enumerators
+// (GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT, ...). Both wrap
+// directions always agree.
+struct Sampling {
+  int minFilter = 0;
+  int magFilter = 0;
+  int wrap = 0;
+};
+
 struct Texture {
   TextureSettings settings;       // copied at upload
   unsigned int glName = ~0u;      // all bits set until the texture exists
   bool used = false;              // set by bindTexture
+  // The sampling the upload gave the texture (a mipmapped texture minifies
+  // through its mipmaps); every bind gives it back.
+  Sampling own;
   // The sampling the GL texture object has now. resetTextureUnits turns a
   // bound texture to linear/repeat, so the next bind must know to set its
   // own sampling again.
-  bool linearNow = true;
-  bool repeatNow = true;
+  Sampling now;
 };
 
 class TextureManager {
@@ -60,7 +71,8 @@ class TextureManager {
   // Binds a texture by name to a unit, given as GL_TEXTURE0 + n (n in 0..7).
   void bindTexture(const std::string& name, unsigned int unit);
   // Units 7..0: linear filtering, repeat wrapping, GL_TEXTURE_2D disabled;
-  // unit 0 is left active.
+  // unit 0 is left active. The next bindTexture of a texture that was bound
+  // there gives it its own sampling back.
   void resetTextureUnits();
   // Renders into the named texture until unbindFBO. It must be a square of
   // side 32, 64, ..., 2048; the viewport becomes the whole texture.

@@ -266,22 +266,53 @@ TEST_F(TextureManagerTest, BindingAgainLeavesTextureParametersAlone) {
 
 TEST_F(TextureManagerTest, BindRestoresOwnSamplingAfterResetTextureUnits) {
   startFBOs();
-  textures.setImage("pixelart.png", Image::blank(32, 32));
-  TextureSettings sharp;
-  sharp.filter = false;
-  sharp.wrap = false;
-  textures.setTextureSettings("pixelart.png", sharp);
+  struct Case {
+    const char* name;
+    int side;
+    bool filter;
+    bool wrap;
+    bool mipmap;
+    GLint minFilter;  // what every bind must leave on the texture
+    GLint magFilter;
+    GLint wrapMode;
+  } cases[] = {
+      {"pixelart.png", 32, false, false, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE},
+      // A glyph page minified through its mipmaps.
+      {"glyphs.png", 256, true, true, true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT},
+      {"mipclamp.png", 64, false, false, true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
+      // A render target, drawn into and then read by the next pass.
+      {"target", 128, true, false, false, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
+  };
+  for (const Case& c : cases) {
+    textures.setImage(c.name, Image::blank(c.side, c.side));
+    TextureSettings settings;
+    settings.filter = c.filter;
+    settings.wrap = c.wrap;
+    settings.mipmap = c.mipmap;
+    textures.setTextureSettings(c.name, settings);
+  }
   upload();
 
-  textures.bindTexture("pixelart.png", GL_TEXTURE2);
-  textures.resetTextureUnits();
-  // The reset turned the bound texture to linear/repeat ...
-  EXPECT_EQ(textureParameter("pixelart.png", GL_TEXTURE_MIN_FILTER), GL_LINEAR);
-  // ... and the next bind gives it its own sampling back.
-  textures.bindTexture("pixelart.png", GL_TEXTURE2);
-  EXPECT_EQ(textureParameter("pixelart.png", GL_TEXTURE_MIN_FILTER), GL_NEAREST);
-  EXPECT_EQ(textureParameter("pixelart.png", GL_TEXTURE_MAG_FILTER), GL_NEAREST);
-  EXPECT_EQ(textureParameter("pixelart.png", GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+  for (const Case& c : cases) {
+    for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE5}) {
+      if (std::string(c.name) == "target") {
+        textures.bindTextureFBO(c.name);
+        fillViewport(1.0f, 1.0f, 1.0f);
+        textures.unbindFBO();
+      }
+      textures.bindTexture(c.name, unit);
+      textures.resetTextureUnits();
+      // The reset turned the bound texture to linear/repeat ...
+      EXPECT_EQ(textureParameter(c.name, GL_TEXTURE_MIN_FILTER), GL_LINEAR) << c.name;
+      EXPECT_EQ(textureParameter(c.name, GL_TEXTURE_WRAP_T), GL_REPEAT) << c.name;
+      // ... and the next bind, on any unit, gives it its own sampling back.
+      textures.bindTexture(c.name, unit == GL_TEXTURE2 ? GL_TEXTURE5 : GL_TEXTURE2);
+      EXPECT_EQ(textureParameter(c.name, GL_TEXTURE_MIN_FILTER), c.minFilter) << c.name;
+      EXPECT_EQ(textureParameter(c.name, GL_TEXTURE_MAG_FILTER), c.magFilter) << c.name;
+      EXPECT_EQ(textureParameter(c.name, GL_TEXTURE_WRAP_S), c.wrapMode) << c.name;
+      EXPECT_EQ(textureParameter(c.name, GL_TEXTURE_WRAP_T), c.wrapMode) << c.name;
+    }
+  }
 }
 
 TEST_F(TextureManagerTest, ResetTextureUnitsDisablesEveryUnitAndLeavesUnitZeroActive) {
