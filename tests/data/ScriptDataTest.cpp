@@ -45,19 +45,33 @@ TEST_F(ProductionScript, ReadsWithoutAParseError) {
   EXPECT_EQ(log.str().find("parse error"), std::string::npos) << log.str();
 }
 
+// The render targets of the post-processing and their sides.
+const std::vector<std::pair<std::string, int>> kRenderTargets = {
+    {"postprocess_1024", 1024}, {"postprocess_1024_2", 1024}, {"postprocess_1024_3", 1024},
+    {"postprocess_1024_4", 1024}, {"postprocess_512", 512},     {"postprocess_256", 256},
+    {"postprocess_128", 128},    {"postprocess_128_2", 128},
+};
+
 TEST_F(ProductionScript, DeclaresEveryRenderTargetAtTheSideInItsName) {
   // The frame buffer is chosen by the texture's size, so each must be square
   // and exactly as large as its name says.
-  const std::vector<std::pair<std::string, int>> targets = {
-      {"postprocess_1024", 1024}, {"postprocess_1024_2", 1024}, {"postprocess_1024_3", 1024},
-      {"postprocess_1024_4", 1024}, {"postprocess_512", 512},     {"postprocess_256", 256},
-      {"postprocess_128", 128},    {"postprocess_128_2", 128},
-  };
-  for (const auto& [name, side] : targets) {
+  for (const auto& [name, side] : kRenderTargets) {
     const Image* image = TextureManager::instance().getImage(name);
     ASSERT_NE(image, nullptr) << name;
     EXPECT_EQ(image->width, side) << name;
     EXPECT_EQ(image->height, side) << name;
+  }
+}
+
+TEST_F(ProductionScript, RenderTargetsClampAtTheirEdges) {
+  // The colour split and the glow blur read past the picture's edges; a
+  // repeating target would let the opposite edge show there.
+  for (const auto& target : kRenderTargets) {
+    const TextureSettings* settings = TextureManager::instance().getTextureSettings(target.first);
+    ASSERT_NE(settings, nullptr) << target.first;
+    EXPECT_FALSE(settings->wrap) << target.first;
+    EXPECT_TRUE(settings->upload) << target.first;
+    EXPECT_FALSE(settings->mipmap) << target.first;  // drawn into at level 0 only
   }
 }
 
@@ -77,7 +91,10 @@ TEST_F(ProductionScript, PicturesItNamesShipInTheGraphicsFolder) {
     std::string keyword, name;
     tokens >> keyword >> name;
     if (keyword == "texture") {
-      EXPECT_TRUE(fs::exists(graphics / name)) << "texture block for " << name;
+      // Render targets are declared by the script itself (the images are
+      // not loaded here, so only they are present), not shipped.
+      const bool renderTarget = TextureManager::instance().getImage(name) != nullptr;
+      EXPECT_TRUE(fs::exists(graphics / name) || renderTarget) << "texture block for " << name;
     }
   }
 }
