@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "GraphicsTestSupport.h"
 #include "graphics/GL.h"
 #include "graphics/PostProcess.h"
 #include "graphics/ShaderManager.h"
 #include "graphics/TextureManager.h"
+#include "script/ScriptLoader.h"
+#include "support/NullProduction.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -35,12 +39,6 @@ class PostProcessTest : public GLTest {
   // The render targets the script declares, the FBOs and the shaders (with
   // a test invert shader unless the folder already has one).
   void setUpTargets() {
-    if (!std::filesystem::exists(dir.path() / "data/shaders/postprocess_invert.fs")) {
-      dir.write("data/shaders/postprocess_invert.vs", kPassVertex);
-      dir.write("data/shaders/postprocess_invert.fs", kInvertFragment);
-    }
-    CapturedLog quiet{kLogTime};
-    textures.startFBOManager();
     for (const char* name : kTargets) {
       const int side = std::string(name).find("1024") != std::string::npos ? 1024
                        : std::string(name).find("512") != std::string::npos ? 512
@@ -48,8 +46,67 @@ class PostProcessTest : public GLTest {
                                                                               : 128;
       textures.setImage(name, Image::blank(side, side));
     }
-    textures.uploadTextures();
-    ShaderManager::instance().loadShaders();
+    startTargets();
+  }
+
+  // The same, but declared and set up by the texture and render-target
+  // blocks of the production script itself.
+  void setUpScriptTargets() {
+    std::istringstream script(readFile(std::filesystem::path(LH_SOURCE_DIR) / "data/script.txt"));
+    std::string blocks, line;
+    bool inBlock = false;
+    while (std::getline(script, line)) {
+      std::istringstream tokens(line);
+      std::string keyword, name;
+      tokens >> keyword >> name;
+      if ((keyword == "texture" || keyword == "rendertarget") && name.rfind("postprocess_", 0) == 0) {
+        inBlock = true;
+      }
+      if (inBlock) blocks += line + "\n";
+      if (keyword == "}") inBlock = false;
+    }
+    {
+      CapturedLog log{kLogTime};
+      NullProduction production(1);
+      ScriptLoader loader;
+      loader.readText(blocks);
+      loader.interpret(&production);
+      ASSERT_EQ(log.text(), "");
+    }
+    for (const char* name : kTargets) ASSERT_NE(textures.getImage(name), nullptr) << name;
+    startTargets();
+  }
+
+  // The shipped post-processing shaders instead of the tests' own.
+  void useProductionShaders() {
+    const std::filesystem::path shaders = std::filesystem::path(LH_SOURCE_DIR) / "data/shaders";
+    std::filesystem::create_directories(dir.path() / "data/shaders");
+    for (const auto& entry : std::filesystem::directory_iterator(shaders)) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind("postprocess_", 0) == 0) {
+        std::filesystem::copy_file(entry.path(), dir.path() / "data/shaders" / file,
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+    }
+  }
+
+  // The shipped noise pictures, decoded as at start-up.
+  void loadProductionNoise() {
+    const std::filesystem::path graphics = std::filesystem::path(LH_SOURCE_DIR) / "data/graphics";
+    std::filesystem::create_directories(dir.path() / "data/graphics");
+    for (const char* noise : {"noise1.png", "noise2.png", "noise3.png"}) {
+      std::filesystem::copy_file(graphics / noise, dir.path() / "data/graphics" / noise);
+    }
+    CapturedLog quiet{kLogTime};
+    textures.loadImages();
+  }
+
+  // Every render target bound and reset, as the scenes' own
+  // resetTextureUnits calls leave the targets of earlier frames.
+  void resetEveryTarget() {
+    int unit = 0;
+    for (const char* name : kTargets) textures.bindTexture(name, GL_TEXTURE0 + unit++);
+    textures.resetTextureUnits();
   }
 
   void clearWindow(float r, float g, float b) {
@@ -67,6 +124,29 @@ class PostProcessTest : public GLTest {
     glVertex2f(1, 0);
     glVertex2f(1, 1);
     glVertex2f(0.5f, 1);
+    glEnd();
+  }
+
+  void startTargets() {
+    if (!std::filesystem::exists(dir.path() / "data/shaders/postprocess_invert.fs")) {
+      dir.write("data/shaders/postprocess_invert.vs", kPassVertex);
+      dir.write("data/shaders/postprocess_invert.fs", kInvertFragment);
+    }
+    CapturedLog quiet{kLogTime};
+    textures.startFBOManager();
+    textures.uploadTextures();
+    ShaderManager::instance().loadShaders();
+  }
+
+  // A white square in the middle of a black picture.
+  static void drawSpot() {
+    fillViewport(0, 0, 0);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(0.4f, 0.4f);
+    glVertex2f(0.6f, 0.4f);
+    glVertex2f(0.6f, 0.6f);
+    glVertex2f(0.4f, 0.6f);
     glEnd();
   }
 
@@ -251,23 +331,9 @@ TEST_F(PostProcessTest, ProductionShadersMeetTheUniformContract) {
   // The shipped post-processing shaders and noise textures, run through
   // every effect: any uniform or shader the code names but the files lack
   // shows up in the log.
-  const std::filesystem::path data = std::filesystem::path(LH_SOURCE_DIR) / "data";
-  std::filesystem::create_directories(dir.path() / "data/shaders");
-  for (const auto& entry : std::filesystem::directory_iterator(data / "shaders")) {
-    const std::string file = entry.path().filename().string();
-    if (file.rfind("postprocess_", 0) == 0) {
-      std::filesystem::copy_file(entry.path(), dir.path() / "data/shaders" / file,
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-  }
+  useProductionShaders();
   dir.write("data/graphics/.keep", "");
-  for (const char* noise : {"noise1.png", "noise2.png", "noise3.png"}) {
-    std::filesystem::copy_file(data / "graphics" / noise, dir.path() / "data/graphics" / noise);
-  }
-  {
-    CapturedLog quiet{kLogTime};
-    textures.loadImages();
-  }
+  loadProductionNoise();
   setUpTargets();
 
   CapturedLog log{kLogTime};
@@ -285,6 +351,142 @@ TEST_F(PostProcessTest, ProductionShadersMeetTheUniformContract) {
   }
   EXPECT_EQ(problems, std::vector<std::string>{}) << log.text();
   EXPECT_NE(leftPixel(), (Rgba{0, 0, 0, 255}));
+}
+
+// ---- the production's shaders, noise pictures and render targets -----------
+
+TEST_F(PostProcessTest, NeutralAmountsGiveBackThePicture) {
+  useProductionShaders();
+  loadProductionNoise();
+  setUpScriptTargets();
+  struct Case {
+    const char* effect;
+    std::function<void()> run;
+  } cases[] = {
+      {"colour split with noise power 0", [&] { post.colorSplit(0.3f, 0.3f, 0.3f, 0.0f); }},
+      {"noise with power 0", [&] { post.noise(0.0f); }},
+      {"invert with blend factor 0", [&] { post.invert(0.0f); }},
+  };
+  for (const Case& c : cases) {
+    // The effects leave the noise picture enabled on unit 1; a scene resets
+    // the units before it draws untextured.
+    textures.resetTextureUnits();
+    clearWindow(1, 1, 1);
+    post.pushRenderTarget();
+    post.beginCapture();
+    drawScene({200, 40, 0, 255}, {0, 100, 255, 255});
+    CapturedLog log{kLogTime};
+    c.run();
+    EXPECT_EQ(log.text(), "") << c.effect;
+    EXPECT_TRUE(near(leftPixel(), {200, 40, 0, 255})) << c.effect;
+    EXPECT_TRUE(near(rightPixel(), {0, 100, 255, 255})) << c.effect;
+    EXPECT_TRUE(post.stack().empty()) << c.effect;
+  }
+}
+
+TEST_F(PostProcessTest, BlackPictureShowsOnlyTheGlowOfItsBrightPart) {
+  useProductionShaders();
+  setUpScriptTargets();
+  clearWindow(0, 0, 0);
+  post.pushRenderTarget();
+  post.beginCapture();
+  drawSpot();
+  post.glow(4, 0.012f, 0.012f, 1.0f, 2.4f, true);
+
+  const int cx = kWindowWidth / 2, cy = kWindowHeight / 2;
+  const Rgba centre = windowPixel(cx, cy);
+  const Rgba beside = windowPixel(cx + kWindowWidth * 13 / 100, cy);  // 3 % outside the spot
+  EXPECT_TRUE(near(centre, {255, 255, 255, 255}, 3));
+  // The glow reaches past the spot onto the black ...
+  EXPECT_GT(beside[0], 8);
+  EXPECT_EQ(beside[0], beside[1]);
+  EXPECT_EQ(beside[1], beside[2]);
+  // ... and nothing else is added: far from the spot the picture stays black.
+  const std::pair<int, int> far[] = {{2, 2}, {kWindowWidth / 8, cy}, {cx, kWindowHeight - 3}};
+  for (const auto& [x, y] : far) {
+    EXPECT_TRUE(near(windowPixel(x, y), {0, 0, 0, 255})) << x << "," << y;
+  }
+}
+
+TEST_F(PostProcessTest, GlowOfAnInvertedFrameIsMadeFromThisFramesPicture) {
+  // On an inverted frame one more target is pushed, so the glow reads the
+  // second target and must copy it into the first before downsampling; on a
+  // plain frame the picture already is in the first target.
+  useProductionShaders();
+  loadProductionNoise();
+  setUpScriptTargets();
+  struct Case {
+    bool inverted;
+    Rgba centre;
+    Rgba corner;
+  } cases[] = {
+      {false, {255, 255, 255, 255}, {0, 0, 0, 255}},
+      {true, {0, 0, 0, 255}, {255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    // The first target still holds a white picture from an earlier frame.
+    textures.bindTextureFBO("postprocess_1024");
+    fillViewport(1, 1, 1);
+    textures.unbindFBO();
+
+    textures.resetTextureUnits();
+    clearWindow(0, 0, 0);
+    CapturedLog log{kLogTime};
+    if (c.inverted) post.pushRenderTarget();
+    for (int i = 0; i < 3; ++i) post.pushRenderTarget();
+    post.beginCapture();
+    drawSpot();
+    post.colorSplit(0.0f, 0.0f, 0.0f, 0.0f);
+    post.noise(0.0f);
+    post.glow(4, 0.012f, 0.012f, 1.0f, 2.4f, true);
+    if (c.inverted) post.invert(1.0f);
+    EXPECT_EQ(log.text(), "") << c.inverted;
+    EXPECT_TRUE(post.stack().empty()) << c.inverted;
+    EXPECT_TRUE(near(windowPixel(kWindowWidth / 2, kWindowHeight / 2), c.centre, 3)) << c.inverted;
+    EXPECT_TRUE(near(windowPixel(2, 2), c.corner)) << c.inverted;
+  }
+}
+
+TEST_F(PostProcessTest, ReadsPastTheEdgeDoNotWrapTheOppositeEdgeIn) {
+  // The colour split shifts its reads by up to an eighth of the screen and
+  // the glow blurs around each pixel. A picture bright at the bottom and
+  // black above must stay black along its top edge.
+  useProductionShaders();
+  // Noise pictures of full white: every colour split read is shifted up and
+  // to the right by half the noise power.
+  for (const char* noise : {"noise1.png", "noise2.png", "noise3.png"}) {
+    Image image = Image::blank(64, 64);
+    std::fill(image.pixels.begin(), image.pixels.end(), 255);
+    textures.setImage(noise, std::move(image));
+  }
+  setUpScriptTargets();
+  struct Case {
+    const char* effect;
+    std::function<void()> run;
+  } cases[] = {
+      {"colour split", [&] { post.colorSplit(0.0f, 0.0f, 0.0f, 0.26f); }},
+      {"glow", [&] { post.glow(4, 0.04f, 0.04f, 1.0f, 1.0f, true); }},
+  };
+  for (const Case& c : cases) {
+    clearWindow(0, 0, 0);
+    resetEveryTarget();
+    post.pushRenderTarget();
+    post.beginCapture();
+    fillViewport(0, 0, 0);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(1, 0);
+    glVertex2f(1, 0.25f);
+    glVertex2f(0, 0.25f);
+    glEnd();
+    c.run();
+    const int mid = kWindowWidth / 2;
+    EXPECT_GT(windowPixel(mid, kWindowHeight / 20)[0], 200) << c.effect;
+    EXPECT_TRUE(near(windowPixel(mid, kWindowHeight - 1), {0, 0, 0, 255})) << c.effect << ", top row";
+    EXPECT_TRUE(near(windowPixel(kWindowWidth - 1, kWindowHeight - 1), {0, 0, 0, 255}))
+        << c.effect << ", top right corner";
+  }
 }
 
 }  // namespace
