@@ -380,6 +380,12 @@ TEST_F(PostProcessTest, NeutralAmountsGiveBackThePicture) {
     EXPECT_EQ(log.text(), "") << c.effect;
     EXPECT_TRUE(near(leftPixel(), {200, 40, 0, 255})) << c.effect;
     EXPECT_TRUE(near(rightPixel(), {0, 100, 255, 255})) << c.effect;
+    // Right beside the seam, where any shifted read would cross it.
+    const int seam = kWindowWidth / 2;
+    for (int y : {kWindowHeight / 5, kWindowHeight / 2, 4 * kWindowHeight / 5}) {
+      EXPECT_TRUE(near(windowPixel(seam - 3, y), {200, 40, 0, 255})) << c.effect << ", y " << y;
+      EXPECT_TRUE(near(windowPixel(seam + 3, y), {0, 100, 255, 255})) << c.effect << ", y " << y;
+    }
     EXPECT_TRUE(post.stack().empty()) << c.effect;
   }
 }
