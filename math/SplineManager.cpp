@@ -162,7 +162,9 @@ void SplineManager::readSplineLines(const std::vector<std::string>& lines, Splin
     if (tokens.empty()) continue;
     const std::string& key = tokens[0];
     if (key == "name") {
-      spline.setName(token(tokens, 2));
+      // A name line without a value keeps the name: an empty one would make
+      // the next save write a hidden ".txt".
+      if (tokens.size() > 2) spline.setName(tokens[2]);
     } else if (key == "points") {
       // The count follows from the controlpoint lines.
     } else if (key == "type") {

@@ -17,8 +17,9 @@
 //   controlpoint 1 = 1500 0.25 false -1
 // Keys are read case-insensitively (the whole file is lower-cased, so the
 // name comes back in lower case), unknown keys and unparsable numbers are
-// not errors (the line is ignored or the field becomes 0), and the point
-// count line is not trusted: every controlpoint line adds one point.
+// not errors (the line is ignored or the field becomes 0), a name line
+// without a value leaves the spline's name as it was, and the point count
+// line is not trusted: every controlpoint line adds one point.
 //
 // Names become file names, so only plain names are read or written: a name
 // with a path separator, "..", NUL or a control character is refused.

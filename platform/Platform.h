@@ -66,7 +66,8 @@ struct WindowResult {
   int samples = 0;            // samples actually obtained
   bool fellBackToTwo = false; // the request failed and 2 samples were used
   bool fsaaFailed = false;    // multisampling was asked for and none is had
-  bool fullscreen = false;    // the display mode switch took effect
+  bool fullscreen = false;    // the display mode switch took effect (else a
+                              // full-screen request gives a borderless window)
   int width = 0;
   int height = 0;
   std::string error;          // the platform's own reason, for the log
@@ -77,6 +78,9 @@ struct WindowResult {
 WindowResult openWindow(const WindowRequest& request);
 void closeWindow();
 bool windowOpen();
+// Tests: every display-mode switch fails from now on, as with a driver that
+// refuses the mode; the window is then borderless instead of full screen.
+void refuseDisplayModeSwitch(bool refuse);
 void setWindowTitle(const std::string& title);
 void swapBuffers();
 // Size of the drawable in pixels (0, 0 without a window).

@@ -23,6 +23,8 @@ SDL_Window* g_window = nullptr;
 SDL_GLContext g_context = nullptr;
 std::deque<Message> g_injected;
 std::set<int> g_injectedHeld;  // keys held through pushMessage
+bool g_refuseModeSwitch = false;
+bool g_cursorHidden = false;  // hidden for a full-screen request, shown again at close
 
 bool ensureVideo() {
   if (g_videoState == 0) {
@@ -134,6 +136,8 @@ Message translate(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      // Auto-repeat of a held key arrives as further key-downs; each stays a
+      // key-down message, so each gives the window a new edge.
       m.key = virtualKeyOf(e.key.keysym.scancode);
       const bool down = e.type == SDL_KEYDOWN;
       // F10 and keys pressed together with Alt are "system" keys.
@@ -251,6 +255,22 @@ bool findFullscreenMode(const WindowRequest& r, SDL_DisplayMode& out) {
   return false;
 }
 
+// A full-screen window whose display mode could not be switched stays a
+// borderless window at the top-left corner with the wanted size, over the
+// display as it was.
+void makeBorderless(const WindowRequest& r) {
+  SDL_SetWindowFullscreen(g_window, 0);
+  SDL_SetWindowBordered(g_window, SDL_FALSE);
+  SDL_SetWindowSize(g_window, r.width, r.height);
+  SDL_SetWindowPosition(g_window, 0, 0);
+}
+
+// True when the main display shows the mode that was switched to.
+bool displayShows(const WindowRequest& r) {
+  SDL_DisplayMode current;
+  return SDL_GetCurrentDisplayMode(0, &current) == 0 && current.w == r.width && current.h == r.height;
+}
+
 // One attempt at a window and context with a given sample count.
 WindowStep tryOpen(const WindowRequest& r, int samples, WindowResult& result) {
   SDL_GL_ResetAttributes();
@@ -280,8 +300,8 @@ WindowStep tryOpen(const WindowRequest& r, int samples, WindowResult& result) {
     return WindowStep::CreateWindow;
   }
   if (switchMode) {
-    result.fullscreen = SDL_SetWindowDisplayMode(g_window, &fsMode) == 0;
-    if (!result.fullscreen) SDL_SetWindowFullscreen(g_window, 0);
+    result.fullscreen = !g_refuseModeSwitch && SDL_SetWindowDisplayMode(g_window, &fsMode) == 0;
+    if (!result.fullscreen) makeBorderless(r);
   }
   g_context = SDL_GL_CreateContext(g_window);
   if (!g_context) {
@@ -347,8 +367,16 @@ WindowResult openWindow(const WindowRequest& request) {
   result.samples = samples;
   SDL_GL_SetSwapInterval(1);
   SDL_DisableScreenSaver();
-  if (request.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  if (request.fullscreen) {
+    SDL_ShowCursor(SDL_DISABLE);
+    g_cursorHidden = true;
+  }
   SDL_ShowWindow(g_window);
+  // The mode switch itself happens when a full-screen window is shown.
+  if (result.fullscreen && !displayShows(request)) {
+    result.fullscreen = false;
+    makeBorderless(request);
+  }
   SDL_RaiseWindow(g_window);
   drawableSize(result.width, result.height);
   return result;
@@ -356,9 +384,9 @@ WindowResult openWindow(const WindowRequest& request) {
 
 void closeWindow() {
   if (!g_window) return;
-  const bool wasFullscreen = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
   destroyWindowObjects();
-  if (wasFullscreen) SDL_ShowCursor(SDL_ENABLE);
+  if (g_cursorHidden) SDL_ShowCursor(SDL_ENABLE);
+  g_cursorHidden = false;
   SDL_EnableScreenSaver();
 }
 
@@ -396,19 +424,10 @@ bool peekMessage(Message& out) {
     }
   }
   out = translate(e);
-  // Keys that type a control character (Backspace, Tab, Return, Escape) are
-  // followed by their character message, as every other typing key is; SDL
-  // sends no text for them, so the message is made here. Without it their
-  // key-down edge would last until some unrelated message arrives.
-  if (out.type == MessageType::KeyDown &&
-      (out.key == vk::Backspace || out.key == vk::Tab || out.key == vk::Return || out.key == vk::Escape)) {
-    Message character;
-    character.type = MessageType::Char;
-    character.key = out.key;
-    g_injected.push_front(character);
-  }
   return true;
 }
+
+void refuseDisplayModeSwitch(bool refuse) { g_refuseModeSwitch = refuse; }
 
 void postQuit(int code) {
   Message m;

@@ -90,6 +90,8 @@ bool GLWindow::createWindow(int width, int height, int colorBits, bool fullscree
   }
   if (!failure.empty()) {
     showErrorMessage(failure);
+    // The platform's own reason says what the fixed text cannot.
+    if (!result.error.empty()) logEntry("GLWindow::createWindow(): ", result.error);
     return false;
   }
   fullscreen_ = fullscreen && result.fullscreen;
@@ -105,9 +107,17 @@ bool GLWindow::kill() {
   return true;
 }
 
+bool GLWindow::dispatchFrameMessage(platform::Message& message) {
+  // An edge belongs to the frame whose dispatch delivered it. Ending it here,
+  // whether or not a message follows, keeps a key from acting again in every
+  // frame until some unrelated message arrives.
+  clearKeyEdges();
+  if (!platform::peekMessage(message)) return false;
+  if (message.type != platform::MessageType::Quit) handleMessage(message);
+  return true;
+}
+
 void GLWindow::handleMessage(const platform::Message& m) {
-  // A key-down edge lasts exactly until the next message of any kind.
-  pressed_.fill(0);
   using platform::MessageType;
   switch (m.type) {
     case MessageType::KeyDown:

@@ -35,7 +35,17 @@ class GLWindow {
                     int samples, int refreshRate);
   bool kill();
 
+  // Step 5 of the frame loop: the key-down edges of the previous frame end,
+  // then at most one message is taken from the queue and, unless it is the
+  // quit message, handled. True when a message was taken (it is in
+  // `message`, so the loop can end on a quit).
+  bool dispatchFrameMessage(platform::Message& message);
+  // Ends the key-down edges; dispatchFrameMessage does this first every frame.
+  void clearKeyEdges() { pressed_.fill(0); }
+
   // The window procedure: turns one message into key, mouse and size state.
+  // A key-down sets its edge, which lasts until the next frame begins; the
+  // keyboard's auto-repeat sends further key-downs, each a new edge.
   void handleMessage(const platform::Message& message);
 
   bool keyHeld(int vk) const { return vk >= 0 && vk < 256 && held_[vk] != 0; }

@@ -145,13 +145,10 @@ int runProduction() {
       democore::SyncManager::instance().updateBeats();           // 2. beats
       system.setWindowTitle(system.devMode ? developerTitle(system) : kWindowTitle);  // 3. title
       running = capture ? capture->keepRunning() : production->isRunning();  // 4. end test
-      if (platform::peekMessage(message)) {                      // 5. one window message
-        if (message.type == platform::MessageType::Quit) {
-          running = false;
-          exitCode = message.code;
-        } else {
-          system.window().handleMessage(message);
-        }
+      if (system.window().dispatchFrameMessage(message) &&       // 5. last frame's key edges end,
+          message.type == platform::MessageType::Quit) {         //    one window message
+        running = false;
+        exitCode = message.code;
       }
       DebugOverlay::instance().clear();                          // 6. debug text emptied
       if (!capture) system.handleKeys(production);               // 7. developer keys

@@ -68,10 +68,11 @@ void SplineEditorWindow::drawTimeMarkers() {
 
 void SplineEditorWindow::drawCurve() {
   // One sample a millisecond over the part of the spline on the screen,
-  // joined into one strip.
+  // joined into one strip, twice as wide as the engine's lines; the lines
+  // drawn after it (points, links, start and end) take the engine's width.
   const int ta = std::max(spline->startTime(), xToTime(0));
   const int tb = std::min(spline->endTime(), xToTime(screenWidth()));
-  setLineWidth(2.0f);
+  setScaledLineWidth(2.0f);
   if (GuiPainter* p = painter(); p && ta < tb) {
     std::vector<GuiVertex> strip;
     strip.reserve(static_cast<size_t>(static_cast<int64_t>(tb) - ta));
@@ -81,7 +82,7 @@ void SplineEditorWindow::drawCurve() {
     }
     if (strip.size() >= 2) p->drawShape(GuiShape::LineStrip, strip);
   }
-  setLineWidth(1.0f);
+  setScaledLineWidth(1.0f);
 }
 
 void SplineEditorWindow::drawPoints() {

@@ -255,8 +255,11 @@ void SplineEditorWindow::deleteSelectedPoint() {
   const int px = timeToX(p.time);
   const int py = valueToY(p.value);
   spline->removePoint(selectedPoint);
+  // The old index now names another point (or none): only a point near
+  // where the deleted one was drawn takes over the selection.
+  selectedPoint = -1;
   selectNearestPoint(px, py);
-  if (spline->pointCount() == 0) selectedPoint = -1;
+  if (deletePoint_) deletePoint_->enabled = editMode == kEditPoints && selectedPoint >= 0;
 }
 
 // ---- buttons and dialogs ----------------------------------------------------------------
@@ -334,7 +337,9 @@ void SplineEditorWindow::reloadSpline() {
   // The file of the spline's current name replaces what is being edited;
   // when it cannot be read, the edited curve stays as it is.
   const std::string name = spline->name();
+  // A file without a name line keeps the name the spline has.
   Spline loaded;
+  loaded.setName(name);
   if (!SplineManager::instance().loadSpline(name, &loaded)) {
     if (SplineManager::isSafeName(name)) {
       showError("could not read spline file " + SplineManager::splinePath(name));

@@ -54,7 +54,8 @@ class SplineEditorWindow : public GUIWindow {
   // with none that close the selection stays.
   void selectNearestPoint(int px, int py);
   // Removes the selected point (with its other half when split) and selects
-  // the point nearest to where it was drawn.
+  // the point nearest to where it was drawn; with none within 30 pixels
+  // nothing stays selected.
   void deleteSelectedPoint();
 
   void showAction(const std::string& message);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -60,6 +61,39 @@ TEST(Program, WithoutADisplayItFailsLoudlyAndStillShutsDown) {
   EXPECT_NE(run.errors.find("GLWindow::createWindow(): "), std::string::npos) << run.errors;
   EXPECT_EQ(splitLines(run.log).back().substr(24), "demo quitting..");
   EXPECT_EQ(run.log.find("starting demo now!"), std::string::npos);
+}
+
+TEST(Program, AWindowThatCannotBeOpenedLogsThePlatformsReasonAfterTheText) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> unset;
+    std::vector<std::string> environment;
+    std::string text;  // the fixed text of the failed step
+  } cases[] = {
+      {"no display", {"DISPLAY", "WAYLAND_DISPLAY"}, {}, "GLWindow::createWindow(): DemoGL luokan rekisteröinti epäonnistui!\n"},
+      // A display driver without OpenGL: the window itself cannot be made.
+      {"no OpenGL", {}, {"SDL_VIDEODRIVER=dummy"}, "GLWindow::createWindow(): ei voinut luoda ikkunaa!\n"},
+  };
+  for (const Case& c : cases) {
+    RunFolder folder;
+    RunOptions options = separateErrors(c.unset);
+    options.environment = c.environment;
+    const RunResult run = runProgram(folder.path(), "--no-dialog --windowed --mode 800x600 --frames 30", options);
+    EXPECT_NE(run.exitStatus, 0) << c.what;
+    const std::vector<std::string> lines = splitLines(run.log);
+    const auto text = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.size() > 24 && line.compare(24, std::string::npos, c.text.substr(0, c.text.size() - 1)) == 0;
+    });
+    ASSERT_NE(text, lines.end()) << c.what << "\n" << run.log;
+    // The text's own line break leaves an empty line; the reason follows.
+    ASSERT_LT(text + 3, lines.end()) << c.what;
+    EXPECT_TRUE(text[1].empty()) << c.what;
+    const std::string reasonPrefix = "GLWindow::createWindow(): ";
+    ASSERT_GT(text[2].size(), 24 + reasonPrefix.size()) << c.what << "\n" << run.log;
+    EXPECT_EQ(text[2].compare(24, reasonPrefix.size(), reasonPrefix), 0) << c.what << "\n" << run.log;
+    EXPECT_NE(text[2].substr(24), c.text.substr(0, c.text.size() - 1)) << c.what;
+    EXPECT_EQ(text[3].substr(24), "ERROR! could not create window!") << c.what << "\n" << run.log;
+  }
 }
 
 TEST(Program, BadOptionsPrintOneReasonAndTheUsageAndExitWithTwo) {

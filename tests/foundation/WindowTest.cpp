@@ -13,16 +13,41 @@ platform::Message msg(platform::MessageType type, int key = 0) {
   return m;
 }
 
-TEST(WindowProcedure, KeyDownEdgeLastsUntilTheNextMessageOfAnyKind) {
-  GLWindow window;
-  window.handleMessage(msg(platform::MessageType::KeyDown, 'A'));
-  EXPECT_TRUE(window.keyPressed('A'));
-  EXPECT_TRUE(window.keyHeld('A'));
-  window.handleMessage(msg(platform::MessageType::Char, 'a'));  // the character message follows
-  EXPECT_FALSE(window.keyPressed('A'));
-  EXPECT_TRUE(window.keyHeld('A'));
-  window.handleMessage(msg(platform::MessageType::KeyUp, 'A'));
-  EXPECT_FALSE(window.keyHeld('A'));
+// The frame loop's dispatch step: the previous frame's edges end, then at
+// most one message from the queue reaches the window.
+void frame(GLWindow& window) {
+  platform::Message m;
+  window.dispatchFrameMessage(m);
+}
+
+TEST(WindowProcedure, AKeyDownEdgeIsSeenByExactlyOneFrameAndEachAutoRepeatGivesANewOne) {
+  platform::Message pending;
+  while (platform::peekMessage(pending)) {
+  }
+  // Keys that type a character and keys that type none alike.
+  for (int key : {static_cast<int>('A'), vk::Delete, vk::Left, vk::PageDown, vk::F1, vk::Backspace, vk::Escape}) {
+    GLWindow window;
+    platform::pushMessage(msg(platform::MessageType::KeyDown, key));
+    frame(window);
+    EXPECT_TRUE(window.keyPressed(key)) << key;
+    // Held with nothing else happening: no further message, no further edge.
+    for (int i = 0; i < 3; ++i) {
+      frame(window);
+      EXPECT_FALSE(window.keyPressed(key)) << key << " frame " << i;
+      EXPECT_TRUE(window.keyHeld(key)) << key;
+    }
+    // The keyboard repeats the held key: each key-down is one edge.
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      platform::pushMessage(msg(platform::MessageType::KeyDown, key));
+      frame(window);
+      EXPECT_TRUE(window.keyPressed(key)) << key << " repeat " << repeat;
+      frame(window);
+      EXPECT_FALSE(window.keyPressed(key)) << key << " repeat " << repeat;
+    }
+    platform::pushMessage(msg(platform::MessageType::KeyUp, key));
+    frame(window);
+    EXPECT_FALSE(window.keyHeld(key)) << key;
+  }
 }
 
 TEST(WindowProcedure, SystemKeysChangeNoKeyState) {

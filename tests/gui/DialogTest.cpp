@@ -6,6 +6,7 @@
 #include "gui/logic/GUIManager.h"
 #include "gui/logic/GUIWidgets.h"
 #include "platform/Keys.h"
+#include "support/WindowKeys.h"
 
 namespace {
 
@@ -118,6 +119,43 @@ TEST_F(GuiDialogs, AKeyTypedIntoTheTextInputArrivesOnceWhereverTheMouseIs) {
     ASSERT_FALSE(owner.answers.empty());
     EXPECT_EQ(owner.answers.back().text, "abcq") << c.where;
   }
+}
+
+TEST_F(GuiDialogs, AnEditingKeyHeldForManyFramesStepsTheTextFieldOnce) {
+  struct Case {
+    int key;
+    const char* text;
+    int cursor;
+  } cases[] = {
+      {vk::Left, "abcdef", 2},
+      {vk::Right, "abcdef", 4},
+      {vk::Delete, "abcef", 3},
+      {vk::Backspace, "abdef", 2},
+  };
+  GUITextInputDialog& dialog = *manager().textInputDialog;
+  GUITextField* field = dialog.findTextField("textfield_text");
+  // The mouse rests inside the dialog over no widget; keys come from the
+  // window, one message a frame, in the frame loop's order.
+  WindowKeysInput keys;
+  keys.x = static_cast<float>(dialog.x + 195);
+  keys.y = static_cast<float>(dialog.y + 3);
+  for (const Case& c : cases) {
+    demogui::setInputSource(&fake);
+    manager().openDialog(&owner, 3, "dialog_link");
+    dialog.setText("abcdef");
+    field->cursor = 3;
+    demogui::setInputSource(&keys);
+    queueKeyDown(c.key);
+    for (int frame = 0; frame < 8; ++frame) {
+      dispatchFrame();
+      update();
+      demogui::pollInputFrom(keys);
+    }
+    releaseAllKeys();
+    EXPECT_EQ(field->getText(), c.text) << c.key;
+    EXPECT_EQ(field->cursor, c.cursor) << c.key;
+  }
+  demogui::setInputSource(&fake);
 }
 
 TEST_F(GuiDialogs, ReturnEndsTheEditingButOnlyOkClosesTheTextInput) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "graphics/GL.h"
 #include "platform/Platform.h"
@@ -65,7 +66,10 @@ class WindowEvents : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(width == 0 ? 1 : 5);
     while (std::chrono::steady_clock::now() < deadline) {
       platform::Message message;
-      while (platform::peekMessage(message)) window_.handleMessage(message);
+      while (platform::peekMessage(message)) {
+        if (message.type == platform::MessageType::Size) sizeMessages_.push_back(message);
+        window_.handleMessage(message);
+      }
       if (window_.width() == width) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -85,6 +89,7 @@ class WindowEvents : public ::testing::Test {
 
   Projection projection_;
   GLWindow window_{&projection_};
+  std::vector<platform::Message> sizeMessages_;  // every size message pumped
 };
 
 TEST_F(WindowEvents, ResizeByTheXServerMovesViewportAndPerspective) {
@@ -103,27 +108,26 @@ TEST_F(WindowEvents, MinimiseKeepsTheSizeAndRestoreResetsTheViewport) {
   pumpUntilWidth(720);
   expectFollows(720, 540);
 
-  // A minimise arrives as a size message with the minimised flag and a
-  // zero size; acting on it would leave a 0 x 0 viewport and a division by
-  // zero in the perspective.
-  platform::Message minimise;
-  minimise.type = platform::MessageType::Size;
-  minimise.minimised = true;
-  platform::pushMessage(minimise);
-  pumpUntilWidth(0);
-  expectFollows(720, 540);
-
-  // Whatever the viewport was left at, the restore sets it again. Unmapping
-  // and mapping the X window is what iconifying and restoring do without a
-  // window manager; the restore then reports the window's size.
+  // Unmapping and mapping the X window is what iconifying and restoring do
+  // without a window manager. The minimise arrives as a size message with
+  // the minimised flag and a zero size; acting on it would leave a 0 x 0
+  // viewport and a division by zero in the perspective. Whatever the
+  // viewport was left at, the restore that follows sets it again.
   glViewport(0, 0, 16, 16);
-  EXPECT_EQ(std::system(("xdotool windowunmap --sync " + id + " windowmap --sync " + id).c_str()), 0);
-  platform::Message restore;
-  restore.type = platform::MessageType::Size;
-  restore.width = 720;
-  restore.height = 540;
-  platform::pushMessage(restore);
+  sizeMessages_.clear();
+  ASSERT_EQ(std::system(("xdotool windowunmap --sync " + id).c_str()), 0);
   pumpUntilWidth(0);
+  ASSERT_EQ(sizeMessages_.size(), 1u) << "one minimise";
+  EXPECT_TRUE(sizeMessages_[0].minimised);
+  EXPECT_EQ(window_.width(), 720);
+  EXPECT_EQ(window_.height(), 540);
+  EXPECT_EQ(currentViewport().width, 16) << "the minimise changed nothing";
+
+  sizeMessages_.clear();
+  ASSERT_EQ(std::system(("xdotool windowmap --sync " + id).c_str()), 0);
+  pumpUntilWidth(0);
+  ASSERT_FALSE(sizeMessages_.empty()) << "the restore";
+  EXPECT_FALSE(sizeMessages_.back().minimised);
   expectFollows(720, 540);
 
   glClear(GL_COLOR_BUFFER_BIT);

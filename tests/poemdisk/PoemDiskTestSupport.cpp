@@ -1,23 +1,19 @@
 #include "PoemDiskTestSupport.h"
 
-#include "platform/Platform.h"
-#include "shell/DemoSystem.h"
+#include "support/WindowKeys.h"
 
-namespace {
-void send(platform::MessageType type, int vk) {
-  platform::Message message;
-  message.type = type;
-  message.key = vk;
-  DemoSystem::instance().window().handleMessage(message);
+// Each key message is the one message of a frame's dispatch step.
+void pressKey(int vk) {
+  queueKeyDown(vk);
+  dispatchFrame();
 }
-}  // namespace
 
-void pressKey(int vk) { send(platform::MessageType::KeyDown, vk); }
-void releaseKey(int vk) { send(platform::MessageType::KeyUp, vk); }
-
-void clearKeys() {
-  for (int vk = 0; vk < 256; ++vk) releaseKey(vk);
+void releaseKey(int vk) {
+  queueKeyUp(vk);
+  dispatchFrame();
 }
+
+void clearKeys() { releaseAllKeys(); }
 
 audio::BackendResult RecordingSongOutput::open() {
   record_->calls.push_back("open");

@@ -12,8 +12,9 @@
 #include "support/FakeClock.h"
 #include "support/TempFolder.h"
 
-// Key messages as the window receives them; an edge lasts until the next
-// message of any kind, so release() also ends the pressed edge.
+// Key messages as the window receives them, each in a frame of its own
+// (support/WindowKeys.h): an edge lasts one frame, so release() also ends
+// the pressed edge.
 void pressKey(int vk);
 void releaseKey(int vk);
 void clearKeys();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "PoemDiskTestSupport.h"
+#include "support/WindowKeys.h"
 #include "platform/Keys.h"
 #include "poemdisk/PoetryDisk.h"
 
@@ -242,14 +243,13 @@ TEST_F(PoetryDiskTest, HeldArrowsScrollEveryFrame) {
   pressKey(vk::Down);
   disk->handleKeys();
   EXPECT_FLOAT_EQ(view.scrollTarget(), -0.5f);
-  // Held: another message ends the pressed edge, the key stays down.
-  pressKey(vk::Shift);
+  // Held: the next frame ends the pressed edge, the key stays down.
+  dispatchFrame();
   for (int i = 0; i < 200; ++i) {
     disk->handleKeys();
     frame(16);
   }
   releaseKey(vk::Down);
-  releaseKey(vk::Shift);
   EXPECT_FLOAT_EQ(view.scrollTarget(), -3.0f);
   pressKey(vk::Up);
   for (int i = 0; i < 200; ++i) {
@@ -258,6 +258,48 @@ TEST_F(PoetryDiskTest, HeldArrowsScrollEveryFrame) {
   }
   releaseKey(vk::Up);
   EXPECT_FLOAT_EQ(view.scrollTarget(), 0.0f);
+}
+
+TEST_F(PoetryDiskTest, AKeyHeldForManyFramesActsOnce) {
+  // A poem long enough for three pages (-6 each, the bottom at -15).
+  std::string sixty;
+  for (int i = 0; i < 60; ++i) sixty += "line " + std::to_string(i) + "\n";
+  folder.write("data/poems/twelve.txt", sixty);
+  disk->handleKeys();  // (no key yet)
+  pressKey(vk::F1);    // the longer text is read
+  disk->handleKeys();
+  releaseKey(vk::F1);
+  toPoem('1');
+
+  struct Case {
+    int key;
+    float scrollTarget;
+    int scriptReads;
+  } cases[] = {
+      {vk::PageDown, -6.0f, 0},
+      {vk::F1, 0.0f, 1},  // the poem read again starts at the top
+  };
+  const auto scriptReads = [&] {
+    const std::string text = log.text();
+    int n = 0;
+    for (size_t at = text.find("loading script disk.txt"); at != std::string::npos;
+         at = text.find("loading script disk.txt", at + 1))
+      ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    const int readsBefore = scriptReads();
+    // Pressed once and held, with the mouse still: no further message.
+    pressKey(c.key);
+    for (int i = 0; i < 10; ++i) {
+      disk->handleKeys();
+      frame(16);
+      dispatchFrame();
+    }
+    releaseKey(c.key);
+    EXPECT_FLOAT_EQ(disk->currentPoem()->view.scrollTarget(), c.scrollTarget) << c.key;
+    EXPECT_EQ(scriptReads() - readsBefore, c.scriptReads) << c.key;
+  }
 }
 
 TEST_F(PoetryDiskTest, LettersChangeTheSongOnAnyScreenEvenDuringAChange) {

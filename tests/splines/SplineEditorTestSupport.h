@@ -31,9 +31,17 @@
 
 class SplinePainter : public demogui::GuiPainter {
  public:
+  // The line width a shape was drawn with: in pixels, or as a factor of the
+  // engine's base line width.
+  struct LineWidth {
+    bool scaled = false;
+    float value = 0.0f;
+    bool operator==(const LineWidth& o) const { return scaled == o.scaled && value == o.value; }
+  };
   struct Shape {
     demogui::GuiShape kind;
     std::vector<demogui::GuiVertex> vertices;
+    LineWidth width;
   };
   struct Text {
     float x, y;
@@ -43,10 +51,10 @@ class SplinePainter : public demogui::GuiPainter {
   void beginFrame(int, int) override {}
   void endFrame() override {}
   void drawShape(demogui::GuiShape kind, const std::vector<demogui::GuiVertex>& v) override {
-    shapes.push_back({kind, v});
+    shapes.push_back({kind, v, width});
   }
-  void setLineWidth(float) override {}
-  void setScaledLineWidth(float) override {}
+  void setLineWidth(float w) override { width = {false, w}; }
+  void setScaledLineWidth(float factor) override { width = {true, factor}; }
   void drawText(float x, float y, const std::string& text, const demomath::Color4&, int flags) override {
     texts.push_back({x, y, text, flags});
   }
@@ -64,6 +72,7 @@ class SplinePainter : public demogui::GuiPainter {
   }
   std::vector<Shape> shapes;
   std::vector<Text> texts;
+  LineWidth width;
 };
 
 class SplineEditorTest : public ::testing::Test {

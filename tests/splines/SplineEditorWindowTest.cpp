@@ -6,6 +6,7 @@
 
 #include "SplineEditorTestSupport.h"
 #include "platform/Keys.h"
+#include "support/WindowKeys.h"
 
 using demogui::GuiShape;
 using demomath::ControlPoint;
@@ -182,11 +183,43 @@ TEST_F(SplineEditorTest, DeleteRemovesTheSelectedPointAndSelectsTheNearest) {
   EXPECT_EQ(editor->selectedPoint, 0) << "the neighbour 10 px away";
 
   clickControl("button_deletecontrolpoint");
+  EXPECT_EQ(timesAndValues(*spline), (std::vector<std::pair<int, float>>{{6400, 0.5f}}));
+  EXPECT_EQ(editor->selectedPoint, -1) << "no point within 30 pixels";
+  type(vk::Delete);  // nothing selected: nothing happens
   EXPECT_EQ(spline->pointCount(), 1);
+  editor->selectedPoint = 0;
   clickControl("button_deletecontrolpoint");
   EXPECT_EQ(spline->pointCount(), 0);
   EXPECT_EQ(editor->selectedPoint, -1);
-  type(vk::Delete);  // nothing selected: nothing happens
+}
+
+TEST_F(SplineEditorTest, ADeleteKeyHeldForManyFramesDeletesOnePointAndLeavesNoneSelected) {
+  spline->addPoint(1600, 0.6f);  // (200, 430)
+  spline->addPoint(3200, 0.6f);  // (400, 430)
+  spline->addPoint(4800, 0.6f);  // (600, 430), 200 px from the middle one
+  setEditMode(2);
+  click(400, 430);
+  ASSERT_EQ(editor->selectedPoint, 1);
+
+  // The key goes down once and stays down; the mouse does not move, so no
+  // further message arrives. Each frame runs as the frame loop orders it.
+  WindowKeysInput keys;
+  keys.x = 400.0f;
+  keys.y = 430.0f;
+  demogui::setInputSource(&keys);
+  queueKeyDown(vk::Delete);
+  for (int frame = 0; frame < 8; ++frame) {
+    dispatchFrame();
+    demogui::GUIManager::instance().update();
+    demogui::pollInputFrom(keys);
+  }
+  demogui::setInputSource(&fake);
+  releaseAllKeys();
+
+  EXPECT_EQ(timesAndValues(*spline), (std::vector<std::pair<int, float>>{{1600, 0.6f}, {4800, 0.6f}}))
+      << "one press deletes one point";
+  EXPECT_EQ(editor->selectedPoint, -1) << "no point within 30 pixels of the deleted one";
+  EXPECT_FALSE(editor->findButton("button_deletecontrolpoint")->enabled);
 }
 
 TEST_F(SplineEditorTest, ControlsFollowTheStateEveryFrame) {
@@ -370,6 +403,29 @@ TEST_F(SplineEditorTest, ReloadReplacesTheCurveWithItsFile) {
   EXPECT_EQ(actionText(), "could not read spline file data\\splines\\testispline.txt");
 }
 
+TEST_F(SplineEditorTest, ReloadingAFileWithoutANameKeepsTheSplinesName) {
+  // Saved under an empty name the spline would go to a hidden ".txt".
+  const char* const body = "type = 2\ncontrolpoint 0 = 100 0.5 false -1\n";
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"name line without a value", std::string("name =\n") + body},
+      {"name key alone", std::string("name\n") + body},
+      {"no name line", body},
+  };
+  for (const Case& c : cases) {
+    scratch.write("testispline", c.file);
+    clickControl("button_loadspline");
+    ASSERT_EQ(spline->pointCount(), 1) << c.what;
+    EXPECT_EQ(spline->name(), "testispline") << c.what;
+    frame();
+    EXPECT_EQ(editor->findTextField("textfield_splinename")->getText(), "testispline") << c.what;
+    clickControl("button_savespline");
+    EXPECT_EQ(scratch.folderListing(), std::vector<std::string>{"testispline.txt"}) << c.what;
+  }
+}
+
 TEST_F(SplineEditorTest, DeleteSplineEmptiesIt) {
   spline->addPoint(0, 0.1f);
   spline->addPoint(800, 0.2f);
@@ -501,6 +557,36 @@ TEST_F(SplineEditorTest, FrameDrawsMarkersCurvePointsEndsAndCursor) {
   EXPECT_FALSE(std::any_of(painter.shapes.begin(), painter.shapes.end(), [](const auto& s) {
     return s.kind == GuiShape::LineStrip && s.vertices.size() > 32;
   })) << "no curve";
+}
+
+TEST_F(SplineEditorTest, TheCurveIsTwiceTheEngineLineWidthAndTheLinesAfterItOnce) {
+  spline->addPoint(800, 0.0f);
+  spline->addPoint(2400, 1.0f);
+  spline->addPoint(4000, 0.5f);
+  spline->splitPoint(2);
+  setEditMode(2);
+  editor->selectedPoint = 1;
+  frame();
+  painter.clear();
+  painter.width = {};
+  editor->draw();
+
+  const auto isCurve = [](const SplinePainter::Shape& s) {
+    return s.kind == GuiShape::LineStrip && s.vertices.size() > 32;
+  };
+  const auto isTimeCursor = [](const SplinePainter::Shape& s) {
+    return s.kind == GuiShape::Lines && s.vertices[0].color.b == 1.0f && s.vertices[0].color.r == 0.0f;
+  };
+  const auto curve = std::find_if(painter.shapes.begin(), painter.shapes.end(), isCurve);
+  const auto cursor = std::find_if(painter.shapes.begin(), painter.shapes.end(), isTimeCursor);
+  ASSERT_NE(curve, painter.shapes.end());
+  ASSERT_NE(cursor, painter.shapes.end());
+  EXPECT_EQ(curve->width, (SplinePainter::LineWidth{true, 2.0f}));
+  // Points, rings, links, ruler, start and end lines and the time cursor.
+  int after = 0;
+  for (auto s = curve + 1; s != cursor + 1; ++s, ++after)
+    EXPECT_EQ(s->width, (SplinePainter::LineWidth{true, 1.0f})) << "shape " << after << " after the curve";
+  EXPECT_GT(after, 5);
 }
 
 TEST_F(SplineEditorTest, TimeMarkersLeftOfZeroStartAtAWholeMultiple) {

@@ -114,6 +114,12 @@ TEST_F(SplineFileTest, LinesAreReadLowerCasedAndForgivingly) {
 
   load("name = MyCurve\n");
   EXPECT_EQ(s.name(), "mycurve");
+  for (const char* noValue : {"name =\n", "name\n", "name   \n"}) {
+    s.setName("kept");
+    scratch.write("lines", noValue);
+    manager.loadSpline("lines", &s);
+    EXPECT_EQ(s.name(), "kept") << "a name line without a value: " << noValue;
+  }
   load("NAME = Two Words\n");
   EXPECT_EQ(s.name(), "two") << "only the third token is the name";
   load("type = x\n");
