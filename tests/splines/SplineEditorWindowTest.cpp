@@ -185,18 +185,23 @@ TEST_F(SplineEditorTest, DeleteRemovesTheSelectedPointAndSelectsTheNearest) {
   clickControl("button_deletecontrolpoint");
   EXPECT_EQ(timesAndValues(*spline), (std::vector<std::pair<int, float>>{{6400, 0.5f}}));
   EXPECT_EQ(editor->selectedPoint, -1) << "no point within 30 pixels";
+  EXPECT_FALSE(editor->findButton("button_deletecontrolpoint")->enabled);
   type(vk::Delete);  // nothing selected: nothing happens
   EXPECT_EQ(spline->pointCount(), 1);
+
+  // The last point, by key: the button is disabled in the same frame.
   editor->selectedPoint = 0;
-  clickControl("button_deletecontrolpoint");
+  type(vk::Delete);
   EXPECT_EQ(spline->pointCount(), 0);
   EXPECT_EQ(editor->selectedPoint, -1);
+  EXPECT_FALSE(editor->findButton("button_deletecontrolpoint")->enabled);
 }
 
-TEST_F(SplineEditorTest, ADeleteKeyHeldForManyFramesDeletesOnePointAndLeavesNoneSelected) {
+TEST_F(SplineEditorTest, ADeleteKeyHeldForManyFramesDeletesOnePoint) {
   spline->addPoint(1600, 0.6f);  // (200, 430)
   spline->addPoint(3200, 0.6f);  // (400, 430)
-  spline->addPoint(4800, 0.6f);  // (600, 430), 200 px from the middle one
+  spline->addPoint(3280, 0.6f);  // 10 px right of it: selected after the delete
+  spline->addPoint(4800, 0.6f);  // (600, 430)
   setEditMode(2);
   click(400, 430);
   ASSERT_EQ(editor->selectedPoint, 1);
@@ -216,10 +221,9 @@ TEST_F(SplineEditorTest, ADeleteKeyHeldForManyFramesDeletesOnePointAndLeavesNone
   demogui::setInputSource(&fake);
   releaseAllKeys();
 
-  EXPECT_EQ(timesAndValues(*spline), (std::vector<std::pair<int, float>>{{1600, 0.6f}, {4800, 0.6f}}))
+  EXPECT_EQ(timesAndValues(*spline), (std::vector<std::pair<int, float>>{{1600, 0.6f}, {3280, 0.6f}, {4800, 0.6f}}))
       << "one press deletes one point";
-  EXPECT_EQ(editor->selectedPoint, -1) << "no point within 30 pixels of the deleted one";
-  EXPECT_FALSE(editor->findButton("button_deletecontrolpoint")->enabled);
+  EXPECT_EQ(editor->selectedPoint, 1) << "the neighbour 10 px away";
 }
 
 TEST_F(SplineEditorTest, ControlsFollowTheStateEveryFrame) {
