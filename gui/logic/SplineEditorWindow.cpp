@@ -321,6 +321,10 @@ void SplineEditorWindow::goToSplineEnd() {
 
 void SplineEditorWindow::saveSpline() {
   const std::string& name = spline->name();
+  if (name.empty()) {
+    showError("cannot save spline: it has no name");
+    return;
+  }
   if (!SplineManager::isSafeName(name)) {
     showError("cannot save spline: its name must not contain a path separator, \"..\" or control characters");
     return;
@@ -369,6 +373,11 @@ void SplineEditorWindow::showSplineSettings() {
 void SplineEditorWindow::renameSpline(const std::string& name) {
   // The name becomes a file name: refuse anything that would not stay a
   // plain file inside the spline folder, and keep the spline as it was.
+  // An empty name would be saved as the hidden file ".txt".
+  if (name.empty()) {
+    showError("spline name refused: it must not be empty");
+    return;
+  }
   if (!SplineManager::isSafeName(name)) {
     showError("spline name refused: it must not contain a path separator, \"..\" or control characters");
     return;

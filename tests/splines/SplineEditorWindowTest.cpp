@@ -344,6 +344,20 @@ TEST_F(SplineEditorTest, NewSplineDialogRenamesAndEmptiesTheSpline) {
   EXPECT_EQ(SplineManager::instance().getSpline("splinename"), spline);
 }
 
+TEST_F(SplineEditorTest, AnEmptySplineNameIsRefusedAndNeverSaved) {
+  spline->addPoint(0, 0.5f);
+  editor->onDialogResult("dialog_newsplinename", demogui::DialogAnswer{false, ""});
+  EXPECT_EQ(spline->name(), "testispline");
+  EXPECT_EQ(spline->pointCount(), 1) << "the spline is kept as it was";
+  EXPECT_EQ(actionText(), "spline name refused: it must not be empty");
+
+  // A spline that reached an empty name some other way is not written as ".txt".
+  spline->setName("");
+  clickControl("button_savespline");
+  EXPECT_EQ(actionText(), "cannot save spline: it has no name");
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "data" / "splines" / ".txt"));
+}
+
 TEST_F(SplineEditorTest, SplineNamesThatLeaveTheSplineFolderAreRefused) {
   const std::string bad[] = {"../escape", "..", "sub/curve", "/etc/curve", "sub\\curve", std::string("a\0b", 3),
                              "tab\tname", "line\nbreak"};
