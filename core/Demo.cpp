@@ -16,6 +16,8 @@ namespace democore {
 
 Demo::Demo(int type, NoStartup) : DemoContext(type) {}
 
+Demo::Demo(int type, const std::string& scriptPath, NoStartup) : DemoContext(type), scriptPath_(scriptPath) {}
+
 Demo::Demo(int type, const std::string& scriptPath) : DemoContext(type), scriptPath_(scriptPath) {
   logEntry("initializing demo");
   readScript();
@@ -145,7 +147,6 @@ void Demo::handleKeys() {
   const bool f2 = platform::asyncKeyDown(vk::F2);
   const bool control = platform::asyncKeyDown(vk::Control);
   const bool j = platform::asyncKeyDown('J');
-  const bool s = platform::asyncKeyDown('S');
   const bool reload = (f1 || f2 || j) && !control;
   const bool reinit = (f2 || j) && !control;
 
@@ -164,7 +165,8 @@ void Demo::handleKeys() {
     for (auto& scene : scenes_) scene.second->release();
     initScenes();
   }
-  if (s) system.setSoundOn(!system.isSoundOn());
+  // S is the system's mute toggle alone (DemoSystem::handleKeys): switching
+  // the sound here as well would set the volume back in the same frame.
 
   // Stopwatch on Return: its two values live as long as the program.
   static bool stopwatchRunning = false;

@@ -51,6 +51,8 @@ class Demo : public DemoContext {
   // For tests: a production with no script, dialog or window.
   struct NoStartup {};
   Demo(int type, NoStartup);
+  // The same, keeping a script path for the reload keys; nothing is read yet.
+  Demo(int type, const std::string& scriptPath, NoStartup);
 
  private:
   void readScript();
