@@ -15,6 +15,7 @@
 #include "graphics/TextureManager.h"
 #include "math/Color4.h"
 #include "scenes/logic/LogoQuad.h"
+#include "scenes/logic/Overlay.h"
 #include "scenes/Mordvale.h"
 #include "scenes/logic/SceneConstants.h"
 #include "scenes/logic/SyncReadings.h"
@@ -95,21 +96,6 @@ void drawVerseLine(const scenes::VerseLine& line) {
   glDisable(GL_BLEND);
 }
 
-struct OverlayImage {
-  const char* pos;
-  const char* delta;
-  const char* size;
-  const char* event;
-  const char* texture;
-};
-
-const OverlayImage kOverlayImages[] = {
-    {"logopos", "logodelta", "logosize", "demotitle", "title.png"},
-    {"creditspos1", "creditsdelta1", "creditssize1", "credits1", "credits1.png"},
-    {"creditspos2", "creditsdelta2", "creditssize2", "credits2", "credits2.png"},
-    {"creditspos3", "creditsdelta3", "creditssize3", "credits3", "credits3.png"},
-};
-
 }  // namespace
 
 void Mordvale::setCamera() const {
@@ -135,22 +121,14 @@ void Mordvale::sitePass() {
 }
 
 void Mordvale::overlayPass(bool verses) {
-  Params& params = Params::instance();
-  Vector3 centers[4];
-  for (int i = 0; i < 4; ++i) {
-    centers[i] = scenes::logoCenter(params.getVector3(kOverlayImages[i].pos),
-                                    params.getVector3(kOverlayImages[i].delta), position());
-  }
-  for (int i = 0; i < 4; ++i) {
-    const float alpha = std::sin(kPi * scenes::eventProgress(kOverlayImages[i].event));
-    if (alpha < 0.001f) continue;
+  for (const scenes::PlacedOverlay& image : scenes::placeOverlays(position())) {
+    if (!image.drawn) continue;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     // The images use the title scene's view, whatever the world camera is.
     glLoadIdentity();
     gluLookAt(0.0, 0.0, -10.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    scenes::drawLogoQuad(kOverlayImages[i].texture, centers[i],
-                         params.getFloat(kOverlayImages[i].size), alpha);
+    scenes::drawLogoQuad(image.texture, image.center, image.size, image.alpha);
     glPopMatrix();
   }
   if (!verses) return;
@@ -181,9 +159,7 @@ void Mordvale::draw() {
   // Black before "fadein" and again after "fadeout".
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  const float fadeIn = scenes::eventProgress("fadein");
-  const float fadeOut = scenes::eventProgress("fadeout");
-  const float black = 1.0f - fadeIn * (1.0f - fadeOut);
+  const float black = scenes::fadeAlpha();
   if (black > 0.0f) {
     drawFullScreenColor(Color4(0.0f, 0.0f, 0.0f, black));
   } else {
@@ -198,16 +174,9 @@ void Mordvale::draw() {
 
   overlayPass(false);
 
-  const float apocalypse = scenes::eventProgress("apocalypse");
-  const float strength = (scenes::eventProgress("arrival") * 0.04f +
-                          scenes::eventProgress("breakupstart") * 0.25f) *
-                             (1.0f - apocalypse) +
-                         0.01f;
-  const float chill = 1.0f - std::sin(kPi * scenes::triggerValue("noisechill")) * 0.4f;
-  const float fast = 130.0f * position();
-  const float slow = 30.0f * position();
-  post.colorSplit(std::sin(fast), std::sin(slow), std::sin(slow), strength * chill);
-  post.noise((scenes::eventProgress("noise") * 0.02f + 0.003f) * (1.0f - apocalypse));
+  const scenes::PostAmounts amounts = scenes::postAmounts(position());
+  post.colorSplit(amounts.redNoise, amounts.greenNoise, amounts.blueNoise, amounts.splitPower);
+  post.noise(amounts.noisePower);
   post.glow(params.getInt("glowsteps"), params.getFloat("glowxstep"), params.getFloat("glowystep"),
             params.getFloat("glowbluralpha"), params.getFloat("glowexp"), true);
   if (inverted) post.invert(alternative ? 1.0f : psyko);

@@ -1,0 +1,61 @@
+#pragma once
+// Mordvale's overlay pass and post-processing amounts as plain numbers: which
+// picture goes with which event, texture and parameters, where each one sits
+// and how bright it is at the current moment, how dark the fade is, and how
+// strong the colour split and the noise are. MordvaleDraw.cpp draws from these.
+//
+// Reads the parameters of the selected namespace and the sync readings at the
+// current demo time; draws nothing and touches no GL state.
+
+#include <string>
+#include <vector>
+
+#include "math/Vector3.h"
+
+namespace scenes {
+
+// One picture over the landscape: its parameter names, event and texture.
+struct OverlayImage {
+  const char* pos;
+  const char* delta;
+  const char* size;
+  const char* event;
+  const char* texture;
+};
+
+// The title and the three credits, in drawing order.
+const std::vector<OverlayImage>& overlayImages();
+
+// A picture at one moment: its centre (pos + delta x scene position), its
+// world units per image pixel (read only when it is drawn), and its alpha, sin(pi x event progress). It
+// is drawn only when the alpha reaches kOverlayThreshold.
+struct PlacedOverlay {
+  std::string texture;
+  demomath::Vector3 center;
+  float size = 0.0f;
+  float alpha = 0.0f;
+  bool drawn = false;
+};
+
+constexpr float kOverlayThreshold = 0.001f;
+
+std::vector<PlacedOverlay> placeOverlays(float scenePosition);
+
+// Alpha of the black full-screen quad: 1 - fadein x (1 - fadeout); black
+// before "fadein" starts and again once "fadeout" has ended.
+float fadeAlpha();
+
+// The post-processing amounts of one frame.
+struct PostAmounts {
+  float k = 0.0f;       // colour split strength before the chill
+  float chill = 1.0f;   // 1 - sin(pi x "noisechill") x 0.4
+  float redNoise = 0.0f;
+  float greenNoise = 0.0f;
+  float blueNoise = 0.0f;
+  float splitPower = 0.0f;  // k x chill
+  float noisePower = 0.0f;
+};
+
+PostAmounts postAmounts(float scenePosition);
+
+}  // namespace scenes
