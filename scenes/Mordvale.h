@@ -34,6 +34,11 @@ class Mordvale : public democore::Scene {
   void release() override {}
   void update() override;
   void draw() override;
+  // The world pass alone (ground, stars, horizon band, air particles) from
+  // the scene's camera into the bound frame buffer, without the site, the
+  // images or the post-processing: the backdrop as it is before anything
+  // is laid over it.
+  void drawWorld();
 
   // What the scene computed, for inspection (tests, GUI).
   const scenes::Ground* ground() const { return ground_.get(); }

@@ -136,6 +136,14 @@ void Mordvale::overlayPass(bool verses) {
   for (const scenes::VerseLine& line : scenes::verseLines()) drawVerseLine(line);
 }
 
+void Mordvale::drawWorld() {
+  if (!site_) return;
+  TextureManager::instance().resetTextureUnits();
+  Params::instance().setNamespace("Mordvale");
+  setCamera();
+  worldPass();
+}
+
 void Mordvale::draw() {
   if (!site_) return;  // nothing to draw before the first init
   TextureManager& textures = TextureManager::instance();

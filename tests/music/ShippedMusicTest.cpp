@@ -36,7 +36,10 @@ const std::string kScriptPath = kSource + "/data/script.txt";
 const std::string kAudioPath = kSource + "/data/audio/lumenhaven.ogg";
 
 // Every event and trigger list the two scenes read.
-const char* const kTitleEvents[] = {"grouplogo", "demotitle"};
+// "demotitle" is read by both: the title scene shows the production title
+// and the landscape's overlay pass shows it again, so it runs across the cut.
+const char* const kTitleEvents[] = {"grouplogo"};
+const char* const kSharedEvents[] = {"demotitle"};
 const char* const kMordvaleEvents[] = {"credits1",   "credits2",  "credits3",    "fadein",
                                        "fadeout",    "noise",     "apocalypse",  "arrival",
                                        "breakupstart", "bellow2", "particles",   "lumenhavenparticles",
@@ -172,6 +175,11 @@ TEST_F(ShippedScript, EveryEventAndTriggerListIsThereAndHappensWhileItsSceneRuns
     EXPECT_GT(e.length, 0) << name;
     EXPECT_GE(e.time, title->start) << name;
     EXPECT_LE(e.time + e.length, title->end) << name;
+  }
+  for (const char* name : kSharedEvents) {
+    const democore::Event& e = sm.getEvent(name);
+    EXPECT_TRUE(title->isActive(e.time)) << name;
+    EXPECT_TRUE(mordvale->isActive(e.time + e.length)) << name;
   }
   for (const char* name : kMordvaleEvents) {
     const democore::Event& e = sm.getEvent(name);
