@@ -91,6 +91,20 @@ void writeSilence(const std::string& path) {
   out.write(silence.data(), bytes);
 }
 
+// Ends the previous frame's key-down edges, as the frame loop's dispatch
+// step does before it takes the frame's message: through the window's own
+// call where it has one, else through a message of no kind, which ends them.
+template <typename Window>
+auto endKeyEdges(Window& window, int) -> decltype(window.clearKeyEdges(), void()) {
+  window.clearKeyEdges();
+}
+template <typename Window>
+void endKeyEdges(Window& window, long) {
+  platform::Message none;
+  none.type = platform::MessageType::Other;
+  window.handleMessage(none);
+}
+
 class ProductionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -134,16 +148,23 @@ class ProductionTest : public ::testing::Test {
     DemoSystem::instance().reset();
   }
 
-  // One window message, then one frame's key handling.
+  // One frame: the last frame's edges end, one window message, the key handling.
   void frame(platform::MessageType type, int key) {
     platform::Message m;
     m.type = type;
     m.key = key;
     platform::pushMessage(m);
+    DemoSystem& system = DemoSystem::instance();
+    endKeyEdges(system.window(), 0);
     platform::Message delivered;
     ASSERT_TRUE(platform::peekMessage(delivered));
-    DemoSystem& system = DemoSystem::instance();
     system.window().handleMessage(delivered);
+    system.handleKeys(demo_.get());
+  }
+  // A frame without a message.
+  void quietFrame() {
+    DemoSystem& system = DemoSystem::instance();
+    endKeyEdges(system.window(), 0);
     system.handleKeys(demo_.get());
   }
   void press(int key) { frame(platform::MessageType::KeyDown, key); }
@@ -291,7 +312,7 @@ TEST_F(ProductionTest, SMutesAndUnmutesTheMusic) {
     EXPECT_EQ(system.isSoundOn(), soundOn) << "the sound switch is not the mute key";
     release('S');
     // Further frames without a new press change nothing.
-    system.handleKeys(demo_.get());
+    quietFrame();
     EXPECT_EQ(system.music()->volume(), muted ? 0.0f : 1.0f);
   }
 }
@@ -302,7 +323,7 @@ TEST_F(ProductionTest, ReturnStopwatchLogsStartAndElapsedWithoutDatePrefix) {
   system.timer().seek(5000);
   press(vk::Return);
   system.timer().seek(6000);
-  system.handleKeys(demo_.get());  // still held: the start stays
+  quietFrame();  // still held: the start stays
   system.timer().seek(7500);
   EXPECT_EQ(log.text(), "");
   release(vk::Return);
@@ -311,7 +332,7 @@ TEST_F(ProductionTest, ReturnStopwatchLogsStartAndElapsedWithoutDatePrefix) {
   // Held while paused: nothing elapses.
   press(vk::Space);
   press(vk::Return);
-  system.handleKeys(demo_.get());
+  quietFrame();
   release(vk::Return);
   EXPECT_EQ(log.text(), "5000 2500\n7500 0\n");
 }
