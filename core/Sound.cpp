@@ -62,8 +62,9 @@ SoundStream::~SoundStream() { release(); }
 bool SoundStream::load(const std::string& path) {
   release();
   std::string bytes;
-  if (!files::readAll(path, bytes)) {
-    logEntry("Cannot load sound stream ", path);
+  std::string refusal;
+  if (!files::readAll(path, bytes, files::kSongLimit, &refusal)) {
+    logEntry("Cannot load sound stream ", path, files::refusalNote(refusal));
     return false;
   }
   data_.assign(bytes.begin(), bytes.end());

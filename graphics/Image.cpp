@@ -47,8 +47,9 @@ bool decodeImageData(const std::string& bytes, ImageVariant variant, Image& out,
 bool loadImageFile(const std::string& path, ImageVariant variant, Image& out) {
   std::string bytes;
   std::string reason;
-  if (!files::readAll(path, bytes)) {
-    reason = "cannot read the file";
+  std::string refusal;
+  if (!files::readAll(path, bytes, files::kImageLimit, &refusal)) {
+    reason = "cannot read the file" + files::refusalNote(refusal);
   } else if (decodeImageData(bytes, variant, out, reason)) {
     return true;
   }

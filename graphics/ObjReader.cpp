@@ -131,7 +131,7 @@ std::unique_ptr<Mesh> parseObj(const std::vector<std::string>& lines, const std:
 
 std::unique_ptr<Mesh> readObj(const std::string& path) {
   std::vector<std::string> lines;
-  if (!readLines(path, lines, false)) return nullptr;
+  if (!readLines(path, lines, false, files::kMeshLimit)) return nullptr;
   std::unique_ptr<Mesh> mesh = parseObj(lines, path);
   auto buffer = std::make_unique<VertexBuffer>();
   buffer->create(*mesh);

@@ -76,10 +76,11 @@ void ShaderManager::loadShaders() {
     std::string fragmentSource;
     const std::string vertexPath = kShaderFolder + vertexFile;
     const std::string fragmentPath = kShaderFolder + fragmentFiles[i];
-    const bool vertexRead = files::readAll(vertexPath, vertexSource);
-    if (!vertexRead) logEntry("Cannot open shader source file ", vertexPath);
-    const bool fragmentRead = files::readAll(fragmentPath, fragmentSource);
-    if (!fragmentRead) logEntry("Cannot open shader source file ", fragmentPath);
+    std::string refusal;
+    const bool vertexRead = files::readText(vertexPath, vertexSource, files::kShaderLimit, &refusal);
+    if (!vertexRead) logEntry("Cannot open shader source file ", vertexPath, files::refusalNote(refusal));
+    const bool fragmentRead = files::readText(fragmentPath, fragmentSource, files::kShaderLimit, &refusal);
+    if (!fragmentRead) logEntry("Cannot open shader source file ", fragmentPath, files::refusalNote(refusal));
 
     if (vertexRead && fragmentRead) {
       std::unique_ptr<Shader> shader = build(name, vertexSource, fragmentSource);

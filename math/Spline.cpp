@@ -183,8 +183,14 @@ int Spline::pairNeighbour(int i) const {
 
 void Spline::addPoint(int time, float value) { addPoint(ControlPoint(time, value, false, -1)); }
 
-void Spline::addPoint(const ControlPoint& point) {
-  points_.push_back(point);
+void Spline::addPoint(const ControlPoint& point) { addPoints({point}); }
+
+void Spline::addPoints(const std::vector<ControlPoint>& points) {
+  // One stable sort of old points followed by the new ones gives what a
+  // sort after every append gives: a new point goes after every point of
+  // its time. Equal-time neighbours stay neighbours as points are added,
+  // so the final re-linking reaches every pair the step-by-step one did.
+  points_.insert(points_.end(), points.begin(), points.end());
   sortPoints();
 }
 

@@ -66,6 +66,9 @@ class Spline {
   void addPoint(int time, float value);
   // Appends a copy of a whole point, as read from a file.
   void addPoint(const ControlPoint& point);
+  // Appends many points with one sort (loading a file): the same points,
+  // order and pair links as adding them one by one, in n log n.
+  void addPoints(const std::vector<ControlPoint>& points);
   // Moves point i, and the other half of its pair when it is split. The
   // points are sorted again, so the moved point may change places: returns
   // its new index (-1 for an invalid i).

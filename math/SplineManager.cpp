@@ -156,6 +156,9 @@ bool SplineManager::loadSpline(const std::string& name, Spline* spline) {
 
 void SplineManager::readSplineLines(const std::vector<std::string>& lines, Spline& spline) {
   std::vector<std::string> tokens;
+  // Points are gathered and added with one sort at the end: sorting after
+  // every line froze the editor for half a minute on a long spline.
+  std::vector<ControlPoint> points;
   for (const std::string& line : lines) {
     tokens.clear();
     splitTokens(line, tokens);
@@ -183,9 +186,10 @@ void SplineManager::readSplineLines(const std::vector<std::string>& lines, Splin
       p.value = floatToken(tokens, 4);
       p.split = token(tokens, 5) == "true";
       p.partner = intToken(tokens, 6, -1);
-      spline.addPoint(p);
+      points.push_back(p);
     }
   }
+  spline.addPoints(points);
 }
 
 std::vector<std::string> SplineManager::splineFileLines(const Spline& spline) {

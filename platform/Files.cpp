@@ -1,7 +1,13 @@
 #include "platform/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -101,21 +107,99 @@ std::string resolvePath(const std::string& enginePath) {
   return result;
 }
 
-bool openForReading(const std::string& enginePath, std::ifstream& in, bool binary) {
-  const std::string path = resolvePath(enginePath);
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
-  in.open(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
-  return in.is_open();
+std::string refusalNote(const std::string& refusal) {
+  return refusal.empty() ? std::string() : " (" + refusal + ")";
 }
 
-bool readAll(const std::string& enginePath, std::string& out) {
-  std::ifstream in;
-  if (!openForReading(enginePath, in, true)) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  out = buffer.str();
+void skipByteOrderMark(std::string& text) {
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+}
+
+bool isPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+}
+
+namespace {
+
+std::string tooLarge(std::uint64_t limit) {
+  std::ostringstream text;
+  if (limit >= kMiB && limit % kMiB == 0) {
+    text << "larger than " << limit / kMiB << " MB";
+  } else {
+    text << "larger than " << limit << " bytes";
+  }
+  return text.str();
+}
+
+}  // namespace
+
+int openRegular(const std::string& enginePath, std::uint64_t limit, std::string& refusal) {
+  refusal.clear();
+  const std::string path = resolvePath(enginePath);
+  // Non-blocking, so that opening a FIFO without a writer returns at once;
+  // the type is then checked on what was really opened.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    // A folder simply is not the file asked for: it fails like a missing
+    // file, with the caller's own text.
+    if (!S_ISDIR(info.st_mode)) refusal = "not a regular file";
+    return -1;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > limit) {
+    ::close(fd);
+    refusal = tooLarge(limit);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+bool readAll(const std::string& enginePath, std::string& out, std::uint64_t limit, std::string* refusal) {
+  std::string why;
+  const int fd = openRegular(enginePath, limit, why);
+  if (refusal) *refusal = why;
+  if (fd < 0) return false;
+  struct stat info {};
+  std::string bytes;
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+  // The size is checked again while reading: a file may grow after it was
+  // measured, and some report no size at all.
+  char chunk[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      if (refusal) *refusal = std::string("read error: ") + std::strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > limit) {
+      ok = false;
+      if (refusal) *refusal = tooLarge(limit);
+      break;
+    }
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) return false;
+  out = std::move(bytes);
+  return true;
+}
+
+bool readText(const std::string& enginePath, std::string& out, std::uint64_t limit, std::string* refusal) {
+  if (!readAll(enginePath, out, limit, refusal)) return false;
+  skipByteOrderMark(out);
   return true;
 }
 
@@ -146,25 +230,55 @@ void listDirectory(const std::string& pattern, std::vector<std::string>& out, bo
 }
 
 bool readLines(const std::string& path, std::vector<std::string>& out, bool lowerCase) {
-  std::ifstream in;
-  if (!files::openForReading(path, in, false)) {
-    logEntry("Could not open file ", path, "for reading");
+  return readLines(path, out, lowerCase, files::kTextLimit);
+}
+
+bool readLines(const std::string& path, std::vector<std::string>& out, bool lowerCase, std::uint64_t limit) {
+  std::string text;
+  std::string refusal;
+  if (!files::readText(path, text, limit, &refusal)) {
+    logEntry("Could not open file ", path, "for reading", files::refusalNote(refusal));
     return false;
   }
-  std::string line;
-  while (std::getline(in, line)) {
+  // Lines end at line feeds; a carriage return before one is dropped, and a
+  // last line without a line feed still counts.
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(lowerCase ? files::toLower(line) : line);
+    out.push_back(lowerCase ? files::toLower(std::move(line)) : std::move(line));
   }
   return true;
 }
 
 bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream file(files::resolvePath(path), std::ios::out | std::ios::trunc);
-  if (!file.is_open()) return false;
-  for (const std::string& line : lines) file << line << '\n';
-  file.flush();
-  return static_cast<bool>(file);
+  // Opened without blocking and written only when it is a regular file: a
+  // FIFO in its place must not stop the program.
+  const int fd = ::open(files::resolvePath(path).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                        0666);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+  return (::close(fd) == 0) && ok;
 }
 
 void splitTokens(const std::string& text, std::vector<std::string>& out) {

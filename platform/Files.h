@@ -7,7 +7,7 @@
 // '/'. Files are found case-insensitively, one path component at a time,
 // because the data was authored on a system that ignores case.
 
-#include <fstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,9 +17,13 @@
 void listDirectory(const std::string& pattern, std::vector<std::string>& out, bool wildcard);
 
 // Appends every line of a text file (without its line break, lower-cased
-// when asked). Logs "Could not open file <path>for reading" and returns false
-// when the file cannot be opened.
+// when asked; a UTF-8 byte-order mark at its start is skipped). Logs "Could
+// not open file <path>for reading" and returns false when the file cannot be
+// opened; a file that is refused (see files::openRegular) gets the reason in
+// brackets after that text. Text files are held to files::kTextLimit unless
+// the caller names another limit.
 bool readLines(const std::string& path, std::vector<std::string>& out, bool lowerCase);
+bool readLines(const std::string& path, std::vector<std::string>& out, bool lowerCase, std::uint64_t limit);
 
 // Creates or truncates the file and writes each line with a line break.
 // Returns false, without logging, when the file cannot be written.
@@ -35,11 +39,45 @@ namespace files {
 // regard to case. Components that match nothing are kept as given.
 std::string resolvePath(const std::string& enginePath);
 
-// Opens a file for reading through resolvePath.
-bool openForReading(const std::string& enginePath, std::ifstream& in, bool binary);
+// The largest file of each kind that is read whole. The shipped data is far
+// below these; a larger file is a mistake (or a device) and reading it would
+// only eat the machine's memory, so it is refused.
+constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kTextLimit = 16 * kMiB;    // script, font description, spline, poem
+constexpr std::uint64_t kShaderLimit = 4 * kMiB;   // one GLSL source
+constexpr std::uint64_t kMeshLimit = 256 * kMiB;   // one Wavefront OBJ (text: far larger than its vertices)
+constexpr std::uint64_t kImageLimit = 64 * kMiB;   // one PNG or JPEG file, before decoding
+constexpr std::uint64_t kSongLimit = 256 * kMiB;   // one music file
+constexpr std::uint64_t kLargestFile = kSongLimit;
 
-// Reads a whole file into `out`. False when it cannot be opened or read.
-bool readAll(const std::string& enginePath, std::string& out);
+// Opens a file by name for reading, and only a regular file: the open never
+// blocks (a FIFO or device would otherwise hang the program before its first
+// frame), the type is checked on the opened descriptor, and a file larger
+// than `limit` bytes is refused. Returns the descriptor (blocking again), or
+// -1. `refusal` tells why a file that is there was refused ("not a regular
+// file", "larger than 16 MB"); it is empty when the file does not exist, is
+// a folder or cannot be opened, so designed "cannot open" texts stay as
+// they are.
+int openRegular(const std::string& enginePath, std::uint64_t limit, std::string& refusal);
+
+// Reads a whole file into `out` through openRegular. False when it cannot
+// be opened, is refused, or fails to read; `refusal` as above.
+bool readAll(const std::string& enginePath, std::string& out, std::uint64_t limit = kLargestFile,
+             std::string* refusal = nullptr);
+// The same for a text file: a UTF-8 byte-order mark at its start is dropped.
+bool readText(const std::string& enginePath, std::string& out, std::uint64_t limit,
+              std::string* refusal = nullptr);
+
+// " (reason)" to follow a designed failure text, or "" for no reason.
+std::string refusalNote(const std::string& refusal);
+
+// Drops a UTF-8 byte-order mark (EF BB BF) from the start of `text`; editors
+// on some systems write one, and it would glue itself to the first token.
+void skipByteOrderMark(std::string& text);
+
+// A name that stays inside the folder it is put after: not empty, not "."
+// or "..", and without a '/' or '\\'.
+bool isPlainFileName(const std::string& name);
 
 // Case-insensitive wildcard match of a file name against a pattern with
 // '*' (any run of characters) and '?' (one character).

@@ -61,14 +61,29 @@ void PoemView::draw() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Words at different depths overlap; they blend, none hides another.
     glDepthMask(GL_FALSE);
-    const std::vector<PoemVertex> vertices = layoutWords({&font->glyphs(), font->textHeight()});
-    glBegin(GL_QUADS);
-    for (const PoemVertex& v : vertices) {
-      glColor4f(v.r, v.g, v.b, v.a);
-      glTexCoord2f(v.u, v.v);
-      glVertex3f(v.x, v.y, v.z);
+    // The layout is kept between frames; only the view's alpha, which a
+    // fade changes every tick, is multiplied in again when it changed.
+    const std::vector<PoemVertex>& quads = wordQuads({&font->glyphs(), font->textHeight()});
+    if (drawnLayout_ != layoutCount_ || drawnAlpha_ != alpha_) {
+      drawn_ = quads;
+      for (PoemVertex& v : drawn_) v.a *= alpha_;
+      drawnLayout_ = layoutCount_;
+      drawnAlpha_ = alpha_;
     }
-    glEnd();
+    if (!drawn_.empty()) {
+      glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+      // Client-side arrays: no vertex buffer may be bound.
+      glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+      const GLsizei stride = sizeof(PoemVertex);
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glEnableClientState(GL_COLOR_ARRAY);
+      glVertexPointer(3, GL_FLOAT, stride, &drawn_[0].x);
+      glTexCoordPointer(2, GL_FLOAT, stride, &drawn_[0].u);
+      glColorPointer(4, GL_FLOAT, stride, &drawn_[0].r);
+      glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(drawn_.size()));
+      glPopClientAttrib();
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_TEXTURE_2D);
   }

@@ -5,21 +5,13 @@
 
 const char* const Poem::kFolder = "data\\poems\\";
 
-namespace {
-// A poem names a file inside the poem folder. A name that walks out of it
-// (a separator or "..") could point the reader anywhere, a device that never
-// ends included, so it is refused.
-bool plainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
-}
-}  // namespace
-
 bool Poem::readText() {
   const std::string path = kFolder + filename;
   logEntry("reading text ", path);
   lines.clear();
-  if (!plainFileName(filename)) {
+  // A poem names a file inside the poem folder; a name that walks out of it
+  // could point the reader anywhere, so it is refused.
+  if (!files::isPlainFileName(filename)) {
     logEntry("poem file name is not a plain file name: ", filename);
     return false;
   }

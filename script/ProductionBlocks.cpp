@@ -4,6 +4,7 @@
 
 #include "core/Demo.h"
 #include "core/logic/SyncManager.h"
+#include "platform/Files.h"
 #include "script/ScriptLoader.h"
 #include "shell/DemoSystem.h"
 
@@ -77,7 +78,13 @@ void readDemoConfigBlock(ScriptLoader& loader, const Tokens&) {
         loader.parseError("cannot parse developermode");
       }
     } else if (key == "song") {
-      system.setSongName(value);
+      // The song is opened as "data\\audio\\" + name: a name with a folder
+      // in it (or "..") would read a file from anywhere.
+      if (files::isPlainFileName(value)) {
+        system.setSongName(value);
+      } else {
+        loader.parseError("song name is not a plain file name: " + value);
+      }
     } else if (key == "endtime") {
       if (!ScriptLoader::parseInt(value, number)) {
         loader.parseError("cannot parse endtime number");
@@ -147,6 +154,9 @@ void readBpmBlock(ScriptLoader& loader, const Tokens& header) {
 void readTriggerBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
   TriggerList list;
+  // Collected first and sorted once: sorting after every line made long
+  // lists take minutes.
+  std::vector<Trigger> read;
   if (loader.openBlock("triggers must start with {")) {
     Tokens tokens;
     while (loader.nextLine(tokens, true)) {
@@ -170,10 +180,11 @@ void readTriggerBlock(ScriptLoader& loader, const Tokens& header) {
         loader.parseError("cannot parse trigger length!");
         trigger.length = 0;
       }
-      list.add(trigger);
+      read.push_back(trigger);
       tokens.clear();
     }
   }
+  list.addAll(read);
   SyncManager::instance().addTriggerList(header[1], list);
 }
 

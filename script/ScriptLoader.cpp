@@ -1,7 +1,5 @@
 #include "script/ScriptLoader.h"
 
-#include <filesystem>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -86,14 +84,30 @@ bool streamRead(const std::string& text, T& out) {
 
 // ---- numbers and tokens -------------------------------------------------
 
+// The loader whose lines are being interpreted, so that a number read from
+// a part of its token can be reported with the line it came from.
+const ScriptLoader* ScriptLoader::interpreting_ = nullptr;
+
+template <typename T>
+void ScriptLoader::notePartialNumber(const std::string& token, size_t used, T value) {
+  // The rule is kept (the valid prefix counts), but "2.22e5" read as the
+  // integer 2 is almost never what was meant, so the log says so.
+  if (used == token.size() || !interpreting_) return;
+  logEntry("!! parse warning on line(", interpreting_->lastLineNumber_, ") : number ", token, " read as ", value);
+}
+
 bool ScriptLoader::parseFloat(const std::string& token, float& out) {
   const size_t n = floatPrefix(token);
-  return n > 0 && streamRead(token.substr(0, n), out);
+  if (n == 0 || !streamRead(token.substr(0, n), out)) return false;
+  notePartialNumber(token, n, out);
+  return true;
 }
 
 bool ScriptLoader::parseInt(const std::string& token, int& out) {
   const size_t n = intPrefix(token);
-  return n > 0 && streamRead(token.substr(0, n), out);
+  if (n == 0 || !streamRead(token.substr(0, n), out)) return false;
+  notePartialNumber(token, n, out);
+  return true;
 }
 
 bool ScriptLoader::parseBool(const std::string& token, bool& out) {
@@ -155,18 +169,16 @@ void ScriptLoader::tokenize(const std::string& text, std::vector<std::string>& o
 // ---- reading the file ---------------------------------------------------
 
 bool ScriptLoader::readFile(const std::string& path) {
-  std::ifstream in;
-  // A folder opens like a file on Linux but reads as nothing; taking it for
-  // an empty script would wipe every parameter.
-  std::error_code ec;
-  const bool folder = std::filesystem::is_directory(files::resolvePath(path), ec);
-  if (folder || !files::openForReading(path, in, true)) {
-    logEntry("ScriptLoader::readFile() - cannot open file ", path, " for reading!");
+  // Only a regular file of sane size is read: a folder would read as an
+  // empty script and wipe every parameter, a FIFO would never end and a
+  // device could fill the memory.
+  std::string content;
+  std::string refusal;
+  if (!files::readAll(path, content, files::kTextLimit, &refusal)) {
+    logEntry("ScriptLoader::readFile() - cannot open file ", path, " for reading!", files::refusalNote(refusal));
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  readText(content.str());
+  readText(content);
   return true;
 }
 
@@ -174,7 +186,10 @@ void ScriptLoader::readText(const std::string& text) {
   lines_.clear();
   int counter = 0;
   bool inComment = false;
-  size_t at = 0;
+  int commentStart = 0;
+  bool commentHidLines = false;
+  // A UTF-8 byte-order mark is no part of the first line.
+  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
@@ -188,6 +203,10 @@ void ScriptLoader::readText(const std::string& text) {
     // Block comments are recognised only by a line's first two characters:
     // "/*" opens, "*/" closes, and the rest of either line is ignored.
     if (line.size() >= 2 && line[0] == '/' && line[1] == '*') {
+      if (!inComment) {
+        commentStart = counter;
+        commentHidLines = false;
+      }
       inComment = true;
       continue;
     }
@@ -195,7 +214,10 @@ void ScriptLoader::readText(const std::string& text) {
       inComment = false;
       continue;
     }
-    if (inComment) continue;
+    if (inComment) {
+      commentHidLines = true;
+      continue;
+    }
     if (line[0] == ';' || line[0] == '#') continue;
 
     // ';' and tabs are removed, not replaced: two words joined only by a
@@ -206,6 +228,11 @@ void ScriptLoader::readText(const std::string& text) {
       if (c != ';' && c != '\t') kept += c;
     }
     if (!kept.empty()) lines_.push_back({counter, std::move(kept)});
+  }
+  // Everything after a comment that is never closed was dropped; without
+  // this line the log would only say "Parsing done!".
+  if (inComment && commentHidLines) {
+    logEntry("!! parse error on line(", commentStart, ") : comment is never closed, the rest of the file is ignored");
   }
   lineCount_ = static_cast<int>(lines_.size());
   lineIndex_ = 0;
@@ -260,6 +287,11 @@ bool ScriptLoader::load(const std::string& path, democore::DemoContext* producti
 
 void ScriptLoader::interpret(democore::DemoContext* production) {
   production_ = production;
+  struct Interpreting {
+    explicit Interpreting(const ScriptLoader* loader) : previous(interpreting_) { interpreting_ = loader; }
+    ~Interpreting() { interpreting_ = previous; }
+    const ScriptLoader* previous;
+  } interpreting(this);
   lineIndex_ = 0;
   democore::SyncManager::instance().clear();
   Params::instance().clear();

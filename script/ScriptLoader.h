@@ -66,7 +66,9 @@ class ScriptLoader {
   // Number tokens are read as formatted stream input reads them: the
   // longest valid decimal prefix counts and the rest of the token is
   // ignored ("1.5abc" is 1.5, "1.5" as an int is 1, "0x10" is 0). No valid
-  // prefix, or a value outside the type's range, fails.
+  // prefix, or a value outside the type's range, fails. While a script is
+  // interpreted, a number read from only part of its token is logged with
+  // its line, the token and the value it was read as.
   static bool parseFloat(const std::string& token, float& out);
   static bool parseInt(const std::string& token, int& out);
   // "true" or "false".
@@ -82,6 +84,10 @@ class ScriptLoader {
   void dispatch(const std::vector<std::string>& tokens);
   void readNamespace(const std::vector<std::string>& header);
   void readNamespaceEntry(const std::vector<std::string>& tokens);
+  template <typename T>
+  static void notePartialNumber(const std::string& token, size_t used, T value);
+
+  static const ScriptLoader* interpreting_;
 
   std::vector<ScriptLine> lines_;
   int lineIndex_ = 0;

@@ -48,8 +48,12 @@ void Beat::update(int t) {
 
 // ---- TriggerList ------------------------------------------------------
 
-void TriggerList::add(const Trigger& trigger) {
-  triggers.push_back(trigger);
+void TriggerList::add(const Trigger& trigger) { addAll({trigger}); }
+
+void TriggerList::addAll(const std::vector<Trigger>& added) {
+  triggers.insert(triggers.end(), added.begin(), added.end());
+  // Stable: equal times keep the order they were added in, exactly as if
+  // each trigger had been appended and the list sorted after every one.
   std::stable_sort(triggers.begin(), triggers.end(),
                    [](const Trigger& a, const Trigger& b) { return a.time < b.time; });
 }

@@ -61,8 +61,12 @@ class TriggerList {
   std::string name;
   std::vector<Trigger> triggers;  // sorted by time, ascending
 
-  // Appends and sorts again by time.
+  // Appends and sorts again by time. Triggers of equal time stay in the
+  // order they were added.
   void add(const Trigger& trigger);
+  // The same for many triggers at once, with one sort: the result equals
+  // adding them one by one, in n log n instead of n^2 log n.
+  void addAll(const std::vector<Trigger>& added);
   // Sum over triggers with time <= t < time + length of
   // (1 - (t - time) / length) * power; 0 when none is active.
   float value(int t) const;

@@ -46,8 +46,9 @@ bool Jukebox::loadSong(const std::string& path) {
   length_ = 0;
 
   std::string bytes;
-  if (!files::readAll(path, bytes)) {
-    logEntry("Cannot load sound stream ", path);
+  std::string refusal;
+  if (!files::readAll(path, bytes, files::kSongLimit, &refusal)) {
+    logEntry("Cannot load sound stream ", path, files::refusalNote(refusal));
     return false;
   }
   data_.assign(bytes.begin(), bytes.end());
@@ -78,6 +79,12 @@ void Jukebox::requestSong(int index) {
   if (state_ == kPlaying) {
     output_->stop();
     state_ = 0;
+  }
+  // The song is read from the audio folder; a name that climbs out of it
+  // is not followed.
+  if (!files::isPlainFileName(song.filename)) {
+    logEntry("song file name is not a plain file name: ", song.filename);
+    return;
   }
   // A song that cannot be loaded leaves the jukebox silent; its failure is
   // logged already.

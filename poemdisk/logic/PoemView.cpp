@@ -89,7 +89,28 @@ const WordStyle& PoemView::styleOf(const std::string& word) const {
   return it == wordStyles.end() ? kDefaultStyle : it->second;
 }
 
-std::vector<PoemVertex> PoemView::layoutWords(const PoemFontMetrics& font) const {
+std::vector<PoemVertex> PoemView::layoutWords(const PoemFontMetrics& font) const { return layOut(font, alpha_); }
+
+const std::vector<PoemVertex>& PoemView::wordQuads(const PoemFontMetrics& font) {
+  const void* text = poem_ ? static_cast<const void*>(poem_->lines.data()) : nullptr;
+  const size_t lineCount = poem_ ? poem_->lines.size() : 0;
+  const bool same = layoutValid_ && laidOutGlyphs_ == font.glyphs && laidOutTextHeight_ == font.textHeight &&
+                    laidOutText_ == text && laidOutLineCount_ == lineCount &&
+                    laidOutStyleCount_ == wordStyles.size();
+  if (!same) {
+    quads_ = layOut(font, 1.0f);
+    layoutValid_ = true;
+    ++layoutCount_;
+    laidOutGlyphs_ = font.glyphs;
+    laidOutTextHeight_ = font.textHeight;
+    laidOutText_ = text;
+    laidOutLineCount_ = lineCount;
+    laidOutStyleCount_ = wordStyles.size();
+  }
+  return quads_;
+}
+
+std::vector<PoemVertex> PoemView::layOut(const PoemFontMetrics& font, float alpha) const {
   std::vector<PoemVertex> out;
   if (!poem_ || !font.glyphs) return out;
   const std::map<int, Glyph>& glyphs = *font.glyphs;
@@ -110,7 +131,7 @@ std::vector<PoemVertex> PoemView::layoutWords(const PoemFontMetrics& font) const
       const WordStyle& style = styleOf(word);
       const float z = style.z;
       const float r = style.color[0], g = style.color[1], b = style.color[2];
-      const float a = alpha_ * style.alpha;
+      const float a = alpha * style.alpha;
       for (char c : word) {
         const Glyph* glyph = glyphOf(c);
         if (!glyph) continue;

@@ -56,6 +56,15 @@ class PoemView {
   // skipped and do not advance.
   std::vector<PoemVertex> layoutWords(const PoemFontMetrics& font) const;
 
+  // The same quads with only the style alpha in them (draw multiplies the
+  // view's alpha in), laid out once and kept until the font, the poem text
+  // or the word styles change: a long poem took seconds per frame to lay
+  // out again. After editing wordStyles call invalidateLayout.
+  const std::vector<PoemVertex>& wordQuads(const PoemFontMetrics& font);
+  void invalidateLayout() { layoutValid_ = false; }
+  // How many times the words were laid out for wordQuads.
+  int layoutCount() const { return layoutCount_; }
+
   // The style of a word: its own, or the defaults.
   const WordStyle& styleOf(const std::string& word) const;
 
@@ -87,6 +96,23 @@ class PoemView {
   demomath::Vector3 eye_;
   demomath::Vector3 target_;
   demomath::Vector3 up_;
+
+  std::vector<PoemVertex> layOut(const PoemFontMetrics& font, float alpha) const;
+
+  // The kept layout and what it was made from.
+  std::vector<PoemVertex> quads_;
+  bool layoutValid_ = false;
+  int layoutCount_ = 0;
+  const void* laidOutGlyphs_ = nullptr;
+  float laidOutTextHeight_ = 0.0f;
+  const void* laidOutText_ = nullptr;
+  size_t laidOutLineCount_ = 0;
+  size_t laidOutStyleCount_ = 0;
+  // The quads with the view's alpha multiplied in, for drawing; remade
+  // when the alpha or the layout changes.
+  std::vector<PoemVertex> drawn_;
+  float drawnAlpha_ = -1.0f;
+  int drawnLayout_ = -1;
 };
 
 }  // namespace poemdisk

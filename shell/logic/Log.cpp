@@ -1,14 +1,61 @@
 #include "shell/logic/Log.h"
 
-#include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <streambuf>
 
 namespace logging {
 namespace {
 
-std::ofstream& file() {
-  static std::ofstream stream;
+// The log file as a stream without a buffer of its own: every insertion is
+// written at once, so the file is whole after every entry, and the stream
+// can sit on a descriptor that was opened with care (see open).
+class FileBuffer : public std::streambuf {
+ public:
+  ~FileBuffer() override { close(); }
+  bool isOpen() const { return fd_ >= 0; }
+  void attach(int fd) {
+    close();
+    fd_ = fd;
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    if (fd_ < 0) return 0;
+    std::streamsize done = 0;
+    while (done < count) {
+      const ssize_t n = ::write(fd_, text + done, static_cast<size_t>(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += n;
+    }
+    return done;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+FileBuffer& fileBuffer() {
+  static FileBuffer buffer;
+  return buffer;
+}
+std::ostream& file() {
+  static std::ostream stream(&fileBuffer());
   return stream;
 }
 std::ostream* g_redirect = nullptr;
@@ -17,7 +64,7 @@ bool g_echo = false;
 
 std::ostream* target() {
   if (g_redirect) return g_redirect;
-  if (file().is_open()) return &file();
+  if (fileBuffer().isOpen()) return &file();
   return nullptr;
 }
 
@@ -28,10 +75,39 @@ void twoDigits(std::ostream& out, int value) {
 
 }  // namespace
 
-void open(const std::string& path) {
-  if (file().is_open()) file().close();
+bool open(const std::string& path) {
+  fileBuffer().close();
   file().clear();
-  file().open(path, std::ios::out | std::ios::trunc);
+  // Without blocking, and only onto a regular file: a FIFO named log.txt
+  // must not hang the program before its first frame, and a device must
+  // not receive the log. The file is emptied only once it is known to be
+  // one.
+  std::string problem;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+  } else {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+      problem = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+      problem = "not a regular file";
+    } else if (::ftruncate(fd, 0) != 0) {
+      problem = std::strerror(errno);
+    }
+    if (problem.empty()) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      fileBuffer().attach(fd);
+      return true;
+    }
+    ::close(fd);
+  }
+  // The program has no other place to say it: without this line a run
+  // in a read-only folder leaves no trace at all.
+  std::cerr << "lumenhaven: cannot write the log " << path << ": " << problem << "; running without a log"
+            << std::endl;
+  return false;
 }
 
 void redirect(std::ostream* stream) { g_redirect = stream; }

@@ -15,8 +15,10 @@
 namespace logging {
 
 // Opens (truncating) the log file. Until then, and when it cannot be
-// opened, entries are dropped.
-void open(const std::string& path);
+// opened, entries are dropped; a log that cannot be written (a read-only
+// folder, a folder or FIFO in its place) is reported once on standard error
+// and open returns false.
+bool open(const std::string& path);
 // Sends entries to another stream instead (tests); nullptr goes back to the file.
 void redirect(std::ostream* stream);
 // Replaces the wall clock used for the prefix (tests); empty restores it.

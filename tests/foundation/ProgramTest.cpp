@@ -52,6 +52,18 @@ TEST(Program, RunsInAnEmptyFolderAndLogsItsStartAndEndInOrder) {
   EXPECT_EQ(splitLines(run.log).back().substr(24), "demo quitting..");
 }
 
+TEST(Program, ALogThatCannotBeWrittenIsReportedOnceOnStandardError) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+  RunFolder folder;
+  std::filesystem::create_directory(folder.path() / "log.txt");
+  const RunResult run = runProgram(folder.path(), "--no-dialog --windowed --mode 320x240 --frames 1", separateErrors());
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  const std::string line = "lumenhaven: cannot write the log log.txt: Is a directory; running without a log\n";
+  const size_t at = run.errors.find(line);
+  EXPECT_NE(at, std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find(line, at + 1), std::string::npos) << "said more than once\n" << run.errors;
+}
+
 TEST(Program, WithoutADisplayItFailsLoudlyAndStillShutsDown) {
   RunFolder folder;
   const RunResult run = runProgram(folder.path(), "--no-dialog --windowed --mode 800x600 --frames 30", separateErrors({"DISPLAY", "WAYLAND_DISPLAY"}));

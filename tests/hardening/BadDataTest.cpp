@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,6 +36,27 @@ void replaceWithFolder(const fs::path& path) {
 
 void makeUnreadable(const fs::path& path) { fs::permissions(path, fs::perms::none); }
 
+void replaceWithFifo(const fs::path& path) {
+  fs::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+}
+
+// A file far larger than anything of its kind, without using the disk.
+void makeSparse(const fs::path& path, std::uintmax_t size) {
+  fs::remove(path);
+  writeFile(path, "");
+  fs::resize_file(path, size);
+}
+
+// Replaces the first line of the script that starts with `from`.
+void editScript(const fs::path& data, const std::string& from, const std::string& to) {
+  std::string script = readFile(data / "script.txt");
+  const size_t at = script.find("\n" + from);
+  ASSERT_NE(at, std::string::npos) << from;
+  script.replace(at + 1, from.size(), to);
+  writeFile(data / "script.txt", script);
+}
+
 const std::vector<BadDataCase>& cases() {
   static const std::vector<BadDataCase> table = {
       {"MissingScript", [](const fs::path& d) { fs::remove(d / "script.txt"); },
@@ -43,6 +67,20 @@ const std::vector<BadDataCase>& cases() {
        {"cannot open script file data/script.txt for reading!"}},
       {"UnreadableScript", [](const fs::path& d) { makeUnreadable(d / "script.txt"); },
        {"cannot open script file data/script.txt for reading!"}, true},
+      {"ScriptIsAFifo", [](const fs::path& d) { replaceWithFifo(d / "script.txt"); },
+       {"ScriptLoader::readFile() - cannot open file data/script.txt for reading! (not a regular file)"}},
+      {"HugeScript", [](const fs::path& d) { makeSparse(d / "script.txt", std::uintmax_t{1} << 30); },
+       {"ScriptLoader::readFile() - cannot open file data/script.txt for reading! (larger than 16 MB)"}},
+      {"ScriptWithByteOrderMark",
+       [](const fs::path& d) { writeFile(d / "script.txt", "\xEF\xBB\xBF" + readFile(d / "script.txt")); },
+       {"Parsing done!", "starting demo now!"}, false, {"!! parse error"}},
+      // The production settings come after the comment: the demo ends after
+      // its first frame.
+      {"UnclosedComment", [](const fs::path& d) { editScript(d, "democonfig", "/* settings\ndemoconfig"); },
+       {") : comment is never closed, the rest of the file is ignored", "Parsing done!"}},
+      {"SongOutsideTheAudioFolder",
+       [](const fs::path& d) { editScript(d, "song = lumenhaven.ogg", "song = ../script.txt"); },
+       {"song name is not a plain file name: ../script.txt"}, false, {"Cannot decode sound stream"}},
       {"TruncatedPng",
        [](const fs::path& d) {
          const std::string bytes = readFile(d / "graphics" / "title.png");

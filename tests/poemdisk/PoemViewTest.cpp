@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "graphics/BMFontReader.h"
 #include "poemdisk/logic/PoemView.h"
@@ -171,6 +172,58 @@ TEST(PoemViewLayout, GlyphQuadsAtAHundredthOfAUnitPerPixel) {
   // The second line starts at the left edge, one line height (x 1.1) down.
   EXPECT_FLOAT_EQ(v[12].x, x0 + 0.01f);
   EXPECT_FLOAT_EQ(v[12].y, -20.0f * 0.01f * 1.1f - 0.02f);
+}
+
+TEST(PoemViewLayout, WordsAreLaidOutOncePerChangeNotEveryFrame) {
+  Poem poem;
+  poem.lines = {"a a", "a"};
+  PoemView view(&poem);
+  std::map<int, Glyph> glyphs = smallFont();
+  const std::map<int, Glyph> otherGlyphs = smallFont();
+
+  struct Step {
+    const char* name;
+    std::function<PoemFontMetrics()> change;  // run before asking for the quads
+    int layouts;                              // layouts done so far
+  };
+  const Step steps[] = {
+      {"first frame", [&] { return PoemFontMetrics{&glyphs, 20.0f}; }, 1},
+      {"ticks and fades", [&] {
+         view.startFadeIn();
+         for (int i = 0; i < 50; ++i) view.tick(i * 10, i / 50.0f);
+         view.scroll(-0.5f);
+         return PoemFontMetrics{&glyphs, 20.0f};
+       }, 1},
+      {"same again", [&] { return PoemFontMetrics{&glyphs, 20.0f}; }, 1},
+      {"another font", [&] { return PoemFontMetrics{&otherGlyphs, 20.0f}; }, 2},
+      {"another line height", [&] { return PoemFontMetrics{&otherGlyphs, 30.0f}; }, 3},
+      {"a new word style", [&] {
+         view.wordStyles["a"].z = 1.0f;
+         return PoemFontMetrics{&otherGlyphs, 30.0f};
+       }, 4},
+      {"a style edited in place", [&] {
+         view.wordStyles["a"].z = 2.0f;
+         view.invalidateLayout();
+         return PoemFontMetrics{&otherGlyphs, 30.0f};
+       }, 5},
+  };
+  for (const Step& step : steps) {
+    const PoemFontMetrics font = step.change();
+    const std::vector<PoemVertex>& quads = view.wordQuads(font);
+    EXPECT_EQ(view.layoutCount(), step.layouts) << step.name;
+    // The kept quads are the layout of the moment, without the view's alpha.
+    const float alpha = view.alpha();
+    view.tick(view.screenTime(), 1.0f);
+    const std::vector<PoemVertex> fresh = view.layoutWords(font);
+    view.tick(view.screenTime(), alpha);
+    ASSERT_EQ(quads.size(), fresh.size()) << step.name;
+    for (size_t i = 0; i < quads.size(); ++i) {
+      EXPECT_FLOAT_EQ(quads[i].x, fresh[i].x) << step.name;
+      EXPECT_FLOAT_EQ(quads[i].y, fresh[i].y) << step.name;
+      EXPECT_FLOAT_EQ(quads[i].z, fresh[i].z) << step.name;
+      EXPECT_FLOAT_EQ(quads[i].a, fresh[i].a) << step.name;
+    }
+  }
 }
 
 }  // namespace
