@@ -11,6 +11,7 @@
 
 namespace {
 
+using poemdisk::PoemFontMetrics;
 using poemdisk::PoemVertex;
 using poemdisk::PoemView;
 

@@ -28,6 +28,13 @@ const std::vector<TriggerCase>& triggerCases() {
        {{3000, 1, 0.1f}, {1000, 2, 0.2f}, {3000, 3, 0.3f}, {1000, 4, 0.4f}, {2000, 5, 0.5f}, {3000, 6, 0.6f}}},
       {"reversed", {{5, 1, 1.0f}, {4, 1, 1.0f}, {3, 1, 1.0f}, {2, 1, 1.0f}, {1, 1, 1.0f}}},
       {"negative and zero", {{0, 1, 0.1f}, {-5, 1, 0.2f}, {0, 1, 0.3f}, {-5, 1, 0.4f}}},
+      // Long enough that a sort which does not keep equal items in order
+      // (quicksort beyond a handful of items) shows it.
+      {"two hundred over five times", [] {
+         std::vector<Trigger> many;
+         for (int i = 0; i < 200; ++i) many.push_back({(i * 7) % 5 * 100, 1, static_cast<float>(i)});
+         return many;
+       }()},
   };
   return cases;
 }
