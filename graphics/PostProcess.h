@@ -28,6 +28,8 @@ class PostProcess {
   void invert(float blendFactor);
   void colorSplit(float red, float green, float blue, float noisePower);
   void noise(float power);
+  // iterations: blur pass pairs; the scenes read it as "glowsteps", kept
+  // within 0..32 (scenes/logic/ParamLimits.h), and 0 or less runs none.
   void glow(int iterations, float blurScaleX, float blurScaleY, float blurAlpha,
             float expFactor, bool combine);
 

@@ -8,6 +8,7 @@
 #include "math/Random.h"
 #include "math/Range.h"
 #include "scenes/logic/SyncReadings.h"
+#include "scenes/logic/ParamLimits.h"
 #include "script/Params.h"
 
 using demomath::Vector3;
@@ -37,7 +38,7 @@ void Mordvale::init() {
   stars_.clear();
   brightStars_.clear();
   const demomath::Range fade = params.getRange("starfade");
-  const int count = params.getInt("starcount");
+  const int count = scenes::readCount(scenes::kStarCount);
   for (int i = 0; i < count; ++i) stars_.push_back(scenes::makeStar(0.003f, fade));
   // Half as many bright stars, with a steeper ramp towards the zenith.
   for (int i = 0; i < count / 2; ++i) brightStars_.push_back(scenes::makeStar(0.01f, fade));

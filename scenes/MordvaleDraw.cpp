@@ -21,6 +21,7 @@
 #include "scenes/logic/SyncReadings.h"
 #include "scenes/logic/VertexBatch.h"
 #include "scenes/logic/Verses.h"
+#include "scenes/logic/ParamLimits.h"
 #include "script/Params.h"
 #include "shell/DemoSystem.h"
 
@@ -185,7 +186,7 @@ void Mordvale::draw() {
   const scenes::PostAmounts amounts = scenes::postAmounts(position());
   post.colorSplit(amounts.redNoise, amounts.greenNoise, amounts.blueNoise, amounts.splitPower);
   post.noise(amounts.noisePower);
-  post.glow(params.getInt("glowsteps"), params.getFloat("glowxstep"), params.getFloat("glowystep"),
+  post.glow(scenes::readCount(scenes::kGlowSteps), params.getFloat("glowxstep"), params.getFloat("glowystep"),
             params.getFloat("glowbluralpha"), params.getFloat("glowexp"), true);
   if (inverted) post.invert(alternative ? 1.0f : psyko);
 

@@ -8,6 +8,7 @@
 #include "scenes/logic/LogoQuad.h"
 #include "scenes/logic/SceneConstants.h"
 #include "scenes/logic/SyncReadings.h"
+#include "scenes/logic/ParamLimits.h"
 #include "script/Params.h"
 #include "shell/DemoSystem.h"
 
@@ -57,7 +58,7 @@ void Title::draw() {
   const float split = std::sin(30.0f * position());
   post.colorSplit(split, split, split, 0.01f);
   TextureManager::instance().resetTextureUnits();
-  post.glow(params.getInt("glowsteps"), params.getFloat("glowxstep"), params.getFloat("glowystep"),
+  post.glow(scenes::readCount(scenes::kGlowSteps), params.getFloat("glowxstep"), params.getFloat("glowystep"),
             params.getFloat("glowbluralpha"), params.getFloat("glowexp"), true);
   if (alternative) post.invert(1.0f);
 }

@@ -5,6 +5,7 @@
 #include "math/Random.h"
 #include "math/Range.h"
 #include "scenes/logic/SyncReadings.h"
+#include "scenes/logic/ParamLimits.h"
 #include "script/Params.h"
 
 namespace scenes {
@@ -21,7 +22,7 @@ void AirParticles::update() {
 
   Params& params = Params::instance();
   const int limit =
-      static_cast<int>(params.getInt("maxairparticles") * eventProgress("particles"));
+      static_cast<int>(readCount(kMaxAirParticles) * eventProgress("particles"));
   if (static_cast<int>(particles.size()) >= limit) return;
 
   const float radius = params.getRange("airparticlespawnradius").random();

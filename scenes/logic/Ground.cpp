@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "scenes/logic/VertexBatch.h"
+#include "scenes/logic/ParamLimits.h"
 #include "script/Params.h"
 
 namespace scenes {
@@ -13,7 +14,7 @@ void Ground::init() {
   Params& params = Params::instance();
   params.setNamespace("mordvale");
   squareSize = params.getFloat("groundsquaresize");
-  squareCount = params.getInt("groundsquarecount");
+  squareCount = readCount(kGroundSquareCount);
   texture = params.getString("groundtexture");
   lastCamera = Vector3();
   offset = Vector3();

@@ -15,7 +15,8 @@ class VertexBatch;
 class Ground {
  public:
   // Reads "groundsquaresize", "groundsquarecount" and "groundtexture" from
-  // the "mordvale" parameters; the scroll starts over.
+  // the "mordvale" parameters; the scroll starts over. The square count is
+  // kept within 0..256 (ParamLimits.h).
   void init();
   // Once per tick, given the camera position.
   void follow(const demomath::Vector3& camera);

@@ -9,6 +9,7 @@
 #include "scenes/logic/Globe.h"
 #include "scenes/logic/SyncReadings.h"
 #include "scenes/logic/VertexBatch.h"
+#include "scenes/logic/ParamLimits.h"
 #include "script/Params.h"
 
 namespace scenes {
@@ -19,7 +20,7 @@ using demomath::Vector3;
 
 void LeyNetwork::regrow() {
   Params& params = Params::instance();
-  const int count = params.getInt("leylinecount");
+  const int count = readCount(kLeyLineCount);
   const demomath::Range length = params.getRange("leylinelength");
   segments.clear();
 
@@ -60,7 +61,7 @@ void LeyNetwork::update(float newFade, bool emitting) {
   const int chosen = demomath::randomIntBetween(0, static_cast<int>(segments.size()) - 1);
   tickParticles(leyParticles);
 
-  const int maxParticles = Params::instance().getInt("maxleyparticles");
+  const int maxParticles = readCount(kMaxLeyParticles);
   if (static_cast<int>(leyParticles.size()) >= maxParticles || !emitting) return;
   // A network without segments (never grown) has nowhere to emit from.
   if (chosen < 0 || chosen >= static_cast<int>(segments.size())) return;
@@ -72,7 +73,7 @@ void LeyNetwork::emitParticles(const LeySegment& segment) {
   const float newWorld = eventProgress("newworld");
   float move = std::pow(eventProgress("movestart"), 2.5f) + eventProgress("breakupstart") * 50.0f;
   bool blow = eventStarted("particleblow");
-  const int count = params.getInt("leyparticleadd");
+  const int count = readCount(kLeyParticleAdd);
   if (newWorld > 0.01f) {
     // After the new world the particles stand still.
     blow = false;

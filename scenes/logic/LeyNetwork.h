@@ -30,7 +30,8 @@ class LeyNetwork {
 
   explicit LeyNetwork(const demomath::Vector3& root) : root(root) {}
 
-  // Throws the segments away and grows "leylinecount" new ones.
+  // Throws the segments away and grows "leylinecount" new ones (kept
+  // within 0..10000, ParamLimits.h).
   void regrow();
   // One tick: sets the fade and runs the ley particles (ticks them, and
   // while emitting gives birth to new ones along one random segment).

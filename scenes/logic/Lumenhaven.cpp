@@ -7,6 +7,7 @@
 #include "scenes/logic/Globe.h"
 #include "scenes/logic/SyncReadings.h"
 #include "scenes/logic/VertexBatch.h"
+#include "scenes/logic/ParamLimits.h"
 #include "script/Params.h"
 
 namespace scenes {
@@ -44,10 +45,9 @@ void Lumenhaven::init() {
 }
 
 void Lumenhaven::update() {
-  Params& params = Params::instance();
   const float secondWave = eventProgress("lumenhavenparticles2");
   const float strength = eventProgress("lumenhavenparticles") * (1.0f - secondWave);
-  const int limit = static_cast<int>(params.getInt("maxlumenhavenparticles") * strength);
+  const int limit = static_cast<int>(readCount(kMaxLumenhavenParticles) * strength);
 
   // The networks wake once the second wave has begun (its progress is above
   // 0 while it runs and 1 after it): before it their lines have no length
@@ -82,7 +82,7 @@ void Lumenhaven::update() {
 
 void Lumenhaven::addParticles(float strength) {
   Params& params = Params::instance();
-  const int count = params.getInt("lumenhaven_particleaddcount");
+  const int count = readCount(kLumenhavenParticleAddCount);
   if (count <= 0 || pillars.empty()) return;
   const demomath::Range radius = params.getRange("lumenhavenparticlespawnradius");
   const demomath::Range energy = params.getRange("lumenhavenparticleenergy");
@@ -108,7 +108,7 @@ void Lumenhaven::regrowLeyNetworks() {
 }
 
 void Lumenhaven::spawnBeams(const Vector3& point) {
-  const int n = static_cast<int>(Params::instance().getRange("beamadd").random());
+  const int n = static_cast<int>(readCountRange(kBeamAdd).random());
   for (int i = 0; i < n; ++i) {
     beams.emplace_back();
     beams.back().init(point, 1.0f);
