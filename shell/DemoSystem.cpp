@@ -1,5 +1,8 @@
 #include "shell/DemoSystem.h"
 
+#include <climits>
+#include <cstdint>
+
 #include "core/DemoContext.h"
 #include "core/Sound.h"
 #include "graphics/DrawUtil.h"
@@ -129,7 +132,10 @@ void DemoSystem::setPaused(bool paused) {
 }
 
 void DemoSystem::seekRelative(int ms) {
-  if (music_) music_->seekRelative(ms);
+  // The stream adds the step to its position in 32 bits and ignores a
+  // target past the music's end; a step that far is left out here, before
+  // the sum could overflow.
+  if (music_ && static_cast<int64_t>(music_->position()) + ms <= INT_MAX) music_->seekRelative(ms);
   timer_->seekRelative(ms);
 }
 

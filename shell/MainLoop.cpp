@@ -1,5 +1,6 @@
 #include "shell/MainLoop.h"
 
+#include <cstdio>
 #include <sstream>
 
 #include "core/Demo.h"
@@ -55,6 +56,19 @@ void registerFonts() {
   fonts.addFont("guifont", "data/fonts/testi.fnt", "testi_0.png");
   fonts.addFont("tailue", "data/fonts/tailue.fnt", "tailue.png");
   fonts.addFont("din", "data/fonts/din.fnt", "din.png");
+}
+
+// A --start at or past the production's end would show nothing: the demo
+// would end before its first frame. Say so instead (the end time is known
+// only once the script is read).
+bool startIsBeforeEnd(const democore::Demo& demo) {
+  const int startMs = commandLine().startMs;
+  if (startMs <= 0 || startMs < demo.endTime()) return true;
+  const std::string reason = "--start " + std::to_string(startMs) + " is not before the production's end (" +
+                             std::to_string(demo.endTime()) + " ms)";
+  std::fprintf(stderr, "lumenhaven: %s\n", reason.c_str());
+  logEntry(reason);
+  return false;
 }
 
 // Loads the graphics resources, fonts and scenes, then starts the production.
@@ -129,6 +143,9 @@ int runProduction() {
     std::string captureError;
     if (capture && !capture->begin(*demo, captureError)) {
       exitCode = Capture::refuse(captureError);
+      running = false;
+    } else if (!capture && demo && !startIsBeforeEnd(*demo)) {
+      exitCode = 2;
       running = false;
     }
 

@@ -68,6 +68,42 @@ TEST(DemoTimer, SeeksClampAtZero) {
   EXPECT_EQ(timer.time(), 1234);
 }
 
+// A start time near the top of demo time (--start 2147483647) stays there:
+// it must not wrap round to a negative time, which reads as 0.
+TEST(DemoTimer, TimeNearItsTopStaysThereInsteadOfWrapping) {
+  struct Case {
+    const char* what;
+    int elapsedBefore;  // ms the clock ran before the seek
+    int seek;
+    int elapsedAfter;   // ms it runs after it
+    int expected;
+  } cases[] = {
+      {"seek to the top after the clock ran", 16, 2147483647, 0, 2147483647},
+      {"running on past the top", 0, 2147483000, 5000, 2147483647},
+      {"seek just below the top", 5, 2147483640, 1, 2147483646},
+      {"the whole range back", 0, -2147483647 - 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FakeClock clock;
+    DemoTimer timer;
+    timer.start();
+    clock.now += static_cast<uint32_t>(c.elapsedBefore);
+    timer.update(0, 0);
+    timer.seekRelative(c.seek);
+    clock.now += static_cast<uint32_t>(c.elapsedAfter);
+    timer.update(0, 0);
+    EXPECT_EQ(timer.time(), c.expected) << c.what;
+  }
+  // A second of seeking back and forth, then a jump over the whole range:
+  // more than a second of demo time has gone by, however long.
+  FpsCounter fps;
+  fps.update(0);
+  fps.update(500);
+  fps.update(0);
+  fps.update(2147483647);
+  EXPECT_GT(fps.fps(), 0.0f);
+}
+
 TEST(DemoTimer, SurvivesTheWrapOfThe32BitMillisecondCounter) {
   FakeClock clock;
   clock.now = 0xFFFFFFF0u;
