@@ -1,5 +1,7 @@
 #include "graphics/Image.h"
 
+#include <cstdio>
+
 #include "platform/Files.h"
 #include "platform/ImageDecoder.h"
 #include "shell/logic/Log.h"
@@ -18,9 +20,33 @@ void Image::releasePixels() {
   std::vector<unsigned char>().swap(pixels);
 }
 
+unsigned long long PictureBudget::bytesFor(int width, int height) {
+  if (width < 1 || height < 1) return 0;
+  return static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) * 4;
+}
+
+bool PictureBudget::allows(int width, int height) const {
+  const unsigned long long left = used < limit ? limit - used : 0;
+  return bytesFor(width, height) <= left;
+}
+
+std::string PictureBudget::refusal(int width, int height) const {
+  const double mb = 1024.0 * 1024.0;
+  const unsigned long long left = used < limit ? limit - used : 0;
+  char text[160];
+  std::snprintf(text, sizeof text, "a %dx%d picture needs %.1f MB, but only %.1f of the %.1f MB picture budget are left",
+                width, height, bytesFor(width, height) / mb, left / mb, limit / mb);
+  return text;
+}
+
 bool decodeImageData(const std::string& bytes, ImageVariant variant, Image& out,
-                     std::string& reason) {
+                     std::string& reason, const PictureBudget& budget) {
   out = Image();
+  platform::ImageHeader header;
+  if (platform::readImageHeader(bytes, header) && !budget.allows(header.width, header.height)) {
+    reason = budget.refusal(header.width, header.height);
+    return false;
+  }
   const int channels = variant == ImageVariant::Jpeg ? 3 : 4;
   platform::DecodedPixels decoded;
   if (!platform::decodeImage(bytes, channels, decoded, reason)) return false;
@@ -44,13 +70,14 @@ bool decodeImageData(const std::string& bytes, ImageVariant variant, Image& out,
   return true;
 }
 
-bool loadImageFile(const std::string& path, ImageVariant variant, Image& out) {
+bool loadImageFile(const std::string& path, ImageVariant variant, Image& out,
+                   const PictureBudget& budget) {
   std::string bytes;
   std::string reason;
   std::string refusal;
   if (!files::readAll(path, bytes, files::kImageLimit, &refusal)) {
     reason = "cannot read the file" + files::refusalNote(refusal);
-  } else if (decodeImageData(bytes, variant, out, reason)) {
+  } else if (decodeImageData(bytes, variant, out, reason, budget)) {
     return true;
   }
   logEntry("loading image ", path, " failed!");

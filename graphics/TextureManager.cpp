@@ -55,6 +55,7 @@ TextureManager::TextureManager() = default;
 TextureManager::~TextureManager() = default;
 
 void TextureManager::clear() {
+  budgetLimit_ = kPictureBudgetBytes;
   images_.clear();
   textures_.clear();
   settings_.clear();
@@ -79,7 +80,7 @@ void TextureManager::loadImages() {
     if (extension == "jpg" || extension == "png") {
       Image image;
       const ImageVariant variant = extension == "jpg" ? ImageVariant::Jpeg : ImageVariant::Png;
-      if (loadImageFile(kGraphicsFolder + name, variant, image)) setImage(name, std::move(image));
+      if (loadImageFile(kGraphicsFolder + name, variant, image, pictureBudget(name))) setImage(name, std::move(image));
       system.advanceLoading(1);
     } else {
       logEntry("non-image file ", name, " found in graphics directory!");
@@ -227,6 +228,25 @@ Image* TextureManager::getImage(const std::string& name) {
 
 void TextureManager::setImage(const std::string& name, Image image) {
   images_[name] = std::move(image);
+}
+
+Image TextureManager::blankRenderTarget(const std::string& name, int width, int height) {
+  const PictureBudget budget = pictureBudget(name);
+  if (!budget.allows(width, height)) {
+    logEntry("render target ", name, " left out: ", budget.refusal(width, height));
+    return Image();
+  }
+  return Image::blank(width, height);
+}
+
+PictureBudget TextureManager::pictureBudget(const std::string& replacing) const {
+  PictureBudget budget;
+  budget.limit = budgetLimit_;
+  // Released pixels still count: the texture made of them holds as much.
+  for (const auto& [name, image] : images_) {
+    if (name != replacing) budget.used += PictureBudget::bytesFor(image.width, image.height);
+  }
+  return budget;
 }
 
 void TextureManager::setTextureSettings(const std::string& name, const TextureSettings& settings) {

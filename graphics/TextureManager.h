@@ -84,6 +84,16 @@ class TextureManager {
   Image* getImage(const std::string& name);
   // Stores an image (a render target) under a name, replacing any earlier one.
   void setImage(const std::string& name, Image image);
+  // A blank render target of that size to be stored under the name, or a
+  // 0 x 0 image (and a log line) when it would take the images over their
+  // memory budget. An image already stored under the name is about to be
+  // replaced, so its size does not count.
+  Image blankRenderTarget(const std::string& name, int width, int height);
+  // What the images hold now against the budget, leaving out the image of
+  // the name given (the one about to be replaced).
+  PictureBudget pictureBudget(const std::string& replacing = std::string()) const;
+  // The budget's limit (tests; kPictureBudgetBytes otherwise).
+  void setPictureBudgetLimit(unsigned long long bytes) { budgetLimit_ = bytes; }
   // Stores upload settings under a name; they take effect in uploadTextures.
   void setTextureSettings(const std::string& name, const TextureSettings& settings);
   const TextureSettings* getTextureSettings(const std::string& name) const;
@@ -110,4 +120,5 @@ class TextureManager {
   std::map<std::string, TextureSettings> settings_;
   std::array<std::string, kUnitCount> boundTextureNames_;
   std::unique_ptr<FBOManager> fbo_;
+  unsigned long long budgetLimit_ = kPictureBudgetBytes;
 };

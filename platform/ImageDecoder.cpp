@@ -63,6 +63,43 @@ bool readJpegHeader(const std::string& b, ImageHeader& out) {
   return false;
 }
 
+bool pngChunksComplete(const std::string& b) {
+  // Each chunk: length (4), type (4), data (length), CRC (4).
+  size_t at = 8;
+  while (at + 8 <= b.size()) {
+    const uint64_t length = bigEndian32(b, at);
+    const bool end = std::memcmp(b.data() + at + 4, "IEND", 4) == 0;
+    const uint64_t next = at + 12 + length;
+    if (next > b.size()) return false;
+    if (end) return true;
+    at = static_cast<size_t>(next);
+  }
+  return false;
+}
+
+bool jpegScanComplete(const std::string& b) {
+  // Find the first start-of-scan segment; inside entropy-coded data a 0xFF
+  // is always followed by 0x00 or a restart marker, so the first FF D9
+  // after it is the end of the image.
+  size_t at = 2;
+  while (at + 3 < b.size()) {
+    if (static_cast<unsigned char>(b[at]) != 0xFF) return false;
+    const unsigned char marker = static_cast<unsigned char>(b[at + 1]);
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    at += 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (marker == 0xD9) return false;
+    const size_t length = bigEndian16(b, at);
+    if (length < 2 || at + length > b.size()) return false;
+    if (marker == 0xDA) return b.find("\xFF\xD9", at + length) != std::string::npos;
+    at += length;
+  }
+  return false;
+}
+
 void initDevIL() {
   static bool done = false;
   if (done) return;
@@ -91,6 +128,12 @@ bool readImageHeader(const std::string& bytes, ImageHeader& out) {
   return false;
 }
 
+bool imageDataComplete(const std::string& bytes, const ImageHeader& header) {
+  if (header.format == ImageFormat::Png) return pngChunksComplete(bytes);
+  if (header.format == ImageFormat::Jpeg) return jpegScanComplete(bytes);
+  return false;
+}
+
 bool decodeImage(const std::string& bytes, int channels, DecodedPixels& out, std::string& error) {
   out = DecodedPixels();
   if (channels != 3 && channels != 4) {
@@ -109,6 +152,11 @@ bool decodeImage(const std::string& bytes, int channels, DecodedPixels& out, std
   if (header.width > kMaxImageSide || header.height > kMaxImageSide ||
       static_cast<long long>(header.width) * header.height > kMaxImagePixels) {
     error = "image is too large";
+    return false;
+  }
+  if (!imageDataComplete(bytes, header)) {
+    error = "the file ends before its " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+            " picture does (cut short)";
     return false;
   }
   if (bytes.size() > 0xffffffffu) {

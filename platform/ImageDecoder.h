@@ -30,6 +30,12 @@ constexpr long long kMaxImagePixels = 1LL << 26;
 // the header is cut short.
 bool readImageHeader(const std::string& bytes, ImageHeader& out);
 
+// True when the file goes on to the end of its picture data: a PNG whose
+// chunks all lie within the file up to IEND, a JPEG with its end-of-image
+// marker after the first scan. A file cut short fails this, and the decoder
+// would otherwise fill the missing part with grey and call it a picture.
+bool imageDataComplete(const std::string& bytes, const ImageHeader& header);
+
 struct DecodedPixels {
   int width = 0;
   int height = 0;

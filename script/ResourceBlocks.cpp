@@ -154,7 +154,7 @@ void readRenderTargetBlock(ScriptLoader& loader, const Tokens& header) {
     } else if (height > kLargestRenderTarget || width > kLargestRenderTarget) {
       loader.parseError("rendertarget too large!");
     } else if (!existing || image.width != width || image.height != height) {
-      image = Image::blank(width, height);
+      image = textures.blankRenderTarget(name, width, height);
     }
   }
   // An existing image was changed where it is stored; a new one is stored
