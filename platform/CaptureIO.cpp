@@ -160,6 +160,45 @@ std::string PipedProcess::lastErrorLine() const {
   return lineStart == std::string::npos ? text : text.substr(lineStart + 1);
 }
 
+// ---- StopSignals -------------------------------------------------------------
+
+namespace {
+
+volatile sig_atomic_t g_stopSignal = 0;
+const int kStopSignals[2] = {SIGINT, SIGTERM};
+
+extern "C" void noteStopSignal(int signal) { g_stopSignal = signal; }
+
+}  // namespace
+
+void StopSignals::install() {
+  if (installed_) return;
+  g_stopSignal = 0;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = noteStopSignal;
+  sigemptyset(&action.sa_mask);
+  // Restarted calls: a write to ffmpeg or a wait for a buffer goes on, and
+  // the frame loop sees the flag at its next end test.
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < 2; ++i) sigaction(kStopSignals[i], &action, &saved_[i]);
+  installed_ = true;
+}
+
+void StopSignals::restore() {
+  if (!installed_) return;
+  for (int i = 0; i < 2; ++i) sigaction(kStopSignals[i], &saved_[i], nullptr);
+  installed_ = false;
+}
+
+int StopSignals::caught() { return g_stopSignal; }
+
+std::string StopSignals::name(int signal) {
+  if (signal == SIGINT) return "SIGINT";
+  if (signal == SIGTERM) return "SIGTERM";
+  return "signal " + std::to_string(signal);
+}
+
 // ---- files ------------------------------------------------------------------
 
 bool writeAll(int fd, const void* data, size_t size, std::string& error) {

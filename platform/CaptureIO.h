@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <signal.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -47,6 +48,32 @@ class PipedProcess {
   pid_t pid_ = -1;
   int input_ = -1;
   int errors_ = -1;  // an unnamed temporary file holding its standard error
+};
+
+// Ctrl+C (SIGINT) and a terminate request (SIGTERM) while a capture runs:
+// instead of ending the process on the spot, with a partial output left
+// behind, the signal is noted and the capture ends as a failed one does.
+// The handler only stores the signal's number (async-signal-safe); the
+// frame loop asks for it once per frame.
+class StopSignals {
+ public:
+  StopSignals() = default;
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  ~StopSignals() { restore(); }
+
+  // Catches the two signals until restore; forgets any noted earlier.
+  void install();
+  // Gives the signals their earlier handling back.
+  void restore();
+  // The signal that asked to stop since install, or 0.
+  static int caught();
+  // "SIGINT", "SIGTERM" or "signal N".
+  static std::string name(int signal);
+
+ private:
+  bool installed_ = false;
+  struct sigaction saved_[2] = {};  // SIGINT, SIGTERM
 };
 
 // Encodes top-down RGB rows as a PNG. `level` is the zlib level 0-9. The

@@ -60,8 +60,12 @@ Capture::~Capture() {
 
 bool Capture::preflight(std::string& error) {
   if (kind_ == CaptureKind::Frames) {
-    PngFolderSink folder(options_.capturePath, width_, height_);
-    return folder.open(error);
+    // Opened and given back at once: begin opens it again, so the folder is
+    // made and the earlier frames are set aside only for a capture that runs.
+    PngFolderSink folder(options_.capturePath, width_, height_, options_.replace);
+    if (!folder.open(error)) return false;
+    folder.abandon();
+    return true;
   }
   // yuv420p keeps one colour sample per 2x2 pixels.
   if (width_ % 2 != 0 || height_ % 2 != 0) {
@@ -79,6 +83,9 @@ bool Capture::preflight(std::string& error) {
 
 bool Capture::begin(democore::Demo& demo, std::string& error) {
   DemoSystem& system = DemoSystem::instance();
+  // From here to end() Ctrl+C and SIGTERM end the capture as a failure,
+  // which takes back whatever it wrote.
+  stopSignals_.install();
   startMs_ = options_.startMs > 0 ? options_.startMs : 0;
   endMs_ = options_.endMs >= 0 ? options_.endMs : demo.endTime();
   frames_ = captureFrameCount(startMs_, endMs_, options_.fps);
@@ -105,7 +112,7 @@ bool Capture::begin(democore::Demo& demo, std::string& error) {
   system.stopMusic();
 
   if (kind_ == CaptureKind::Frames) {
-    sink_ = std::make_unique<PngFolderSink>(options_.capturePath, width_, height_);
+    sink_ = std::make_unique<PngFolderSink>(options_.capturePath, width_, height_, options_.replace);
   } else {
     VideoEncoding encoding;
     encoding.outputPath = options_.capturePath;
@@ -145,6 +152,7 @@ void Capture::setFrameClock() {
 
 bool Capture::keepRunning() {
   if (!begun_ || writer_->failed()) return false;
+  if (platform::StopSignals::caught() != 0) return false;
   if (DemoSystem::instance().keyHeld(vk::Escape)) {
     cancelled_ = true;
     return false;
@@ -203,14 +211,25 @@ int Capture::fail(const std::string& reason) {
 }
 
 int Capture::end() {
-  if (!begun_) return 1;
+  if (!begun_) {
+    stopSignals_.restore();
+    return 1;
+  }
   begun_ = false;
   const bool written = writer_->drain();
+  // A signal may also have ended ffmpeg (Ctrl+C reaches the whole process
+  // group); the signal is the reason either way.
+  const int stopSignal = platform::StopSignals::caught();
+  stopSignals_.restore();
   const std::string writeError = writer_->error();
   const long done = writer_->framesWritten();
   const double outputSeconds = writer_->busySeconds();
   const double waitSeconds = writer_->waitSeconds();
   writer_.reset();
+  if (stopSignal != 0) {
+    return fail("stopped by " + platform::StopSignals::name(stopSignal) + " after " + std::to_string(done) +
+                " of " + std::to_string(frames_) + " frames");
+  }
   if (!written) return fail(writeError);
   if (cancelled_) return fail("stopped with Escape after " + std::to_string(done) + " of " +
                               std::to_string(frames_) + " frames");

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/CaptureIO.h"
 #include "shell/logic/CapturePlan.h"
 #include "shell/logic/CommandLine.h"
 
@@ -41,8 +42,8 @@ class Capture {
   bool begin(democore::Demo& demo, std::string& error);
 
   void setFrameClock();
-  // False after the last frame, after a failure of the output, or when the
-  // viewer holds Escape.
+  // False after the last frame, after a failure of the output, when the
+  // viewer holds Escape, or after SIGINT or SIGTERM.
   bool keepRunning();
   void grabFrame();
   // Finishes the output, prints the summary (or the reason of the failure)
@@ -71,6 +72,7 @@ class Capture {
   long next_ = 0;  // the frame the current pass renders
   bool begun_ = false;
   bool cancelled_ = false;
+  platform::StopSignals stopSignals_;
   std::unique_ptr<FrameSink> sink_;
   std::unique_ptr<CaptureWriter> writer_;
   std::chrono::steady_clock::time_point started_;

@@ -1,6 +1,8 @@
 #include "shell/CaptureOutput.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -18,12 +20,29 @@ double secondsBetween(std::chrono::steady_clock::time_point from, std::chrono::s
 
 // ---- PngFolderSink -----------------------------------------------------------
 
-PngFolderSink::PngFolderSink(std::string folder, int width, int height, int level)
-    : folder_(std::move(folder)), width_(width), height_(height), level_(level) {}
+PngFolderSink::PngFolderSink(std::string folder, int width, int height, bool replace, int level)
+    : folder_(std::move(folder)), width_(width), height_(height), replace_(replace), level_(level) {}
+
+namespace {
+
+// The names of an earlier capture's frames in a folder, sorted.
+std::vector<std::string> framesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code failure;
+  for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+    const std::string name = entry->path().filename().string();
+    if (isCaptureFrameName(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
 
 bool PngFolderSink::open(std::string& error) {
   std::error_code failure;
-  if (fs::exists(folder_, failure) && !fs::is_directory(folder_, failure)) {
+  const bool existed = fs::exists(folder_, failure);
+  if (existed && !fs::is_directory(folder_, failure)) {
     error = folder_ + " exists and is not a folder";
     return false;
   }
@@ -32,12 +51,28 @@ bool PngFolderSink::open(std::string& error) {
     error = "cannot make the folder " + folder_ + ": " + failure.message();
     return false;
   }
+  madeFolder_ = !existed;
+  const std::vector<std::string> earlier = framesIn(folder_);
+  if (!earlier.empty()) {
+    if (!replace_) {
+      error = folder_ + " already holds " + std::to_string(earlier.size()) +
+              " frames of an earlier capture; --replace replaces them";
+      return false;
+    }
+    std::string pattern = (fs::path(folder_) / ".capture-XXXXXX").string();
+    if (!mkdtemp(&pattern[0])) {
+      error = "cannot write into " + folder_ + ": " + platform::systemError(errno);
+      return false;
+    }
+    staging_ = pattern;
+  }
   // Writing a first file now tells an unwritable folder before anything
   // renders.
-  const std::string probe = (fs::path(folder_) / ".capture-probe").string();
+  const std::string probe = (fs::path(target()) / ".capture-probe").string();
   std::string reason;
   if (!platform::writeFileReplacing(probe, "", 0, reason)) {
     error = "cannot write into " + folder_ + ": " + reason;
+    abandon();
     return false;
   }
   ::unlink(probe.c_str());
@@ -46,19 +81,38 @@ bool PngFolderSink::open(std::string& error) {
 
 bool PngFolderSink::write(long index, const uint8_t* rgb, std::string& error) {
   if (!platform::encodePng(rgb, width_, height_, level_, png_, error)) return false;
-  const std::string path = (fs::path(folder_) / captureFrameName(index)).string();
+  const std::string path = (fs::path(target()) / captureFrameName(index)).string();
   if (!platform::writeFileReplacing(path, png_.data(), png_.size(), error)) return false;
   bytes_ += png_.size();
   written_ = index + 1;
   return true;
 }
 
-bool PngFolderSink::finish(std::string&) { return true; }
+bool PngFolderSink::finish(std::string& error) {
+  if (staging_.empty()) return true;
+  // The new capture is complete: only now does the earlier one go.
+  for (const std::string& name : framesIn(folder_)) ::unlink((fs::path(folder_) / name).c_str());
+  for (long k = 0; k < written_; ++k) {
+    const std::string name = captureFrameName(k);
+    if (::rename((fs::path(staging_) / name).c_str(), (fs::path(folder_) / name).c_str()) != 0) {
+      error = "cannot move " + name + " into " + folder_ + ": " + platform::systemError(errno);
+      return false;
+    }
+  }
+  ::rmdir(staging_.c_str());
+  staging_.clear();
+  return true;
+}
 
 void PngFolderSink::abandon() {
   // An incomplete run of frames would pass for a shorter capture: take back
   // every frame this run wrote.
-  for (long k = 0; k < written_; ++k) ::unlink((fs::path(folder_) / captureFrameName(k)).c_str());
+  for (long k = 0; k < written_; ++k) ::unlink((fs::path(target()) / captureFrameName(k)).c_str());
+  if (!staging_.empty()) ::rmdir(staging_.c_str());
+  staging_.clear();
+  // rmdir leaves a folder that holds anything else.
+  if (madeFolder_) ::rmdir(folder_.c_str());
+  madeFolder_ = false;
   written_ = 0;
   bytes_ = 0;
 }

@@ -35,9 +35,15 @@ class FrameSink {
 
 // frame_000000.png, frame_000001.png... in a folder, created when missing.
 // Each frame appears under its name only once it is complete.
+//
+// A folder that already holds frames (an earlier capture) is refused unless
+// `replace` is set. A replacing capture writes into a hidden folder inside
+// it and, once finished, removes the earlier frames and moves its own in, so
+// a failure on the way leaves the earlier capture as it was. An abandoned
+// capture takes back what it wrote, and the folder too if it made it.
 class PngFolderSink : public FrameSink {
  public:
-  PngFolderSink(std::string folder, int width, int height, int level = 1);
+  PngFolderSink(std::string folder, int width, int height, bool replace = false, int level = 1);
   bool open(std::string& error) override;
   bool write(long index, const uint8_t* rgb, std::string& error) override;
   bool finish(std::string& error) override;
@@ -45,10 +51,17 @@ class PngFolderSink : public FrameSink {
   uint64_t bytesWritten() const override { return bytes_; }
 
  private:
+  // The folder frames are written to now: the folder itself, or the
+  // hidden one inside it while replacing.
+  const std::string& target() const { return staging_.empty() ? folder_ : staging_; }
+
   std::string folder_;
   int width_;
   int height_;
+  bool replace_;
   int level_;
+  bool madeFolder_ = false;
+  std::string staging_;
   long written_ = 0;
   uint64_t bytes_ = 0;
   std::vector<uint8_t> png_;

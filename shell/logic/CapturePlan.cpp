@@ -45,6 +45,17 @@ std::string captureFrameName(long k) {
   return name;
 }
 
+bool isCaptureFrameName(const std::string& name) {
+  const std::string head = "frame_";
+  const std::string tail = ".png";
+  if (name.size() < head.size() + 6 + tail.size() || name.compare(0, head.size(), head) != 0 || !endsWith(name, tail))
+    return false;
+  for (size_t i = head.size(); i < name.size() - tail.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
+
 std::string capturePartialPath(const std::string& path) { return path + ".part"; }
 
 std::string ffmpegFileArgument(const std::string& path) {

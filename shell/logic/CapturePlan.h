@@ -29,6 +29,9 @@ long captureFrameCount(int startMs, int endMs, int fps);
 
 // "frame_000000.png", "frame_000001.png", ...
 std::string captureFrameName(long k);
+// True for a name captureFrameName gives ("frame_" and six or more digits
+// and ".png"): how a folder is known to hold an earlier capture.
+bool isCaptureFrameName(const std::string& name);
 
 // The name an output is written under until it is complete.
 std::string capturePartialPath(const std::string& path);

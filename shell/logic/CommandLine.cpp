@@ -32,8 +32,8 @@ bool parseMode(const std::string& text, int& width, int& height) {
 // the dialog's preselection and a window of --mode (1920x1080 by default).
 bool applyCaptureRules(CommandLine& out, bool fpsGiven, std::string& error) {
   if (out.capturePath.empty()) {
-    if (fpsGiven || out.endMs >= 0) {
-      error = std::string(fpsGiven ? "--fps" : "--end") + " goes with --capture";
+    if (fpsGiven || out.endMs >= 0 || out.replace) {
+      error = std::string(fpsGiven ? "--fps" : out.endMs >= 0 ? "--end" : "--replace") + " goes with --capture";
       return false;
     }
     return true;
@@ -77,6 +77,8 @@ std::string usageText() {
          "                       no dialog, a window of --mode (default 1920x1080)\n"
          "  --fps N              capture frame rate (default 60)\n"
          "  --end MS             capture end (default: the production's end time)\n"
+         "  --replace            let a capture replace the frames of an earlier capture in\n"
+         "                       its folder (they go only once the new capture has succeeded)\n"
          "  --poemdisk [SCRIPT]  play the poem disk production instead of the demo\n"
          "                       (SCRIPT defaults to data/poemdisk.txt)\n";
 }
@@ -144,6 +146,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         return false;
       }
       out.capturePath = v;
+    } else if (a == "--replace") {
+      out.replace = true;
     } else if (a == "--fps") {
       if (!value(v)) return false;
       if (!parseInt(v, 1, 1000, n)) {

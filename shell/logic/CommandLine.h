@@ -19,6 +19,7 @@ struct CommandLine {
   long frames = -1;    // -1: no limit
   int startMs = -1;    // -1: not given
   std::string capturePath;
+  bool replace = false;  // a frames folder may hold an earlier capture's frames
   int fps = 60;
   int endMs = -1;
   bool poemdisk = false;

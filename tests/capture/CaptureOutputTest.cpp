@@ -105,6 +105,75 @@ TEST(CapturePng, AnAbandonedCaptureTakesBackItsFrames) {
   EXPECT_EQ(capturetest::filesIn(folder.path()), std::vector<std::string>{"notes.txt"});
 }
 
+// A folder holding an earlier capture's frames: what a new capture into it
+// may do, and what is there afterwards.
+struct OverEarlierCase {
+  const char* what;
+  bool replace;
+  int newFrames;
+  bool finish;                           // false: the capture fails and is abandoned
+  bool opens;
+  std::vector<std::string> files;        // the folder afterwards, hidden names included
+  bool newContent;                       // frame_000000.png is the new capture's
+};
+
+TEST(CapturePng, AnEarlierCaptureSurvivesUntilAReplacingOneHasSucceeded) {
+  const std::vector<std::string> earlier = {"frame_000000.png", "frame_000001.png", "frame_000002.png",
+                                            "frame_000003.png", "notes.txt"};
+  const std::vector<OverEarlierCase> cases = {
+      {"refused without replacing", false, 2, true, false, earlier, false},
+      {"a replacing capture that fails", true, 2, false, true, earlier, false},
+      {"a shorter replacing capture that succeeds", true, 2, true, true,
+       {"frame_000000.png", "frame_000001.png", "notes.txt"}, true},
+      {"a longer replacing capture that succeeds", true, 5, true, true,
+       {"frame_000000.png", "frame_000001.png", "frame_000002.png", "frame_000003.png", "frame_000004.png",
+        "notes.txt"},
+       true},
+  };
+  for (const OverEarlierCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder{"lh-capture"};
+    for (int k = 0; k < 4; ++k) std::ofstream(folder.path() / captureFrameName(k)) << "earlier frame " << k;
+    std::ofstream(folder.path() / "notes.txt") << "the user's own file";
+
+    PngFolderSink sink(folder.path().string(), 8, 8, c.replace);
+    std::string error;
+    ASSERT_EQ(sink.open(error), c.opens) << error;
+    if (!c.opens) {
+      EXPECT_NE(error.find(folder.path().string() + " already holds 4 frames of an earlier capture"),
+                std::string::npos)
+          << error;
+      EXPECT_NE(error.find("--replace"), std::string::npos) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    } else {
+      const std::vector<uint8_t> frame = patternFrame(8, 8, 1);
+      for (int k = 0; k < c.newFrames; ++k) ASSERT_TRUE(sink.write(k, frame.data(), error)) << error;
+      // Until it has finished, the earlier frames are all there.
+      EXPECT_EQ(readFile(folder.path() / "frame_000001.png"), "earlier frame 1");
+      if (c.finish) {
+        ASSERT_TRUE(sink.finish(error)) << error;
+      } else {
+        sink.abandon();
+      }
+    }
+    EXPECT_EQ(capturetest::filesIn(folder.path()), c.files);
+    const std::string first = readFile(folder.path() / "frame_000000.png");
+    EXPECT_EQ(first == "earlier frame 0", !c.newContent);
+    EXPECT_EQ(readFile(folder.path() / "notes.txt"), "the user's own file");
+  }
+}
+
+TEST(CapturePng, AnAbandonedCaptureRemovesTheFolderItMade) {
+  TempFolder folder{"lh-capture"};
+  PngFolderSink sink((folder.path() / "new" / "frames").string(), 8, 8);
+  std::string error;
+  ASSERT_TRUE(sink.open(error)) << error;
+  const std::vector<uint8_t> frame = patternFrame(8, 8, 1);
+  ASSERT_TRUE(sink.write(0, frame.data(), error));
+  sink.abandon();
+  EXPECT_FALSE(fs::exists(folder.path() / "new" / "frames"));
+}
+
 TEST(CaptureFiles, AFullDiskIsAFailureWithItsReason) {
   const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);

@@ -66,6 +66,17 @@ TEST(CapturePlan, FrameNamesSortInFrameOrder) {
   EXPECT_LT(captureFrameName(9), captureFrameName(10));
 }
 
+TEST(CapturePlan, OnlyFrameNamesMarkAnEarlierCapture) {
+  const std::pair<const char*, bool> cases[] = {
+      {"frame_000000.png", true},       {"frame_1234567.png", true},  {"frame_00000.png", false},
+      {"frame_000000.png.part", false}, {"frame_00000a.png", false},  {"Frame_000000.png", false},
+      {"notes.txt", false},             {".capture-probe", false},    {"frame_.png", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isCaptureFrameName(c.first), c.second) << c.first;
+  EXPECT_TRUE(isCaptureFrameName(captureFrameName(0)));
+  EXPECT_TRUE(isCaptureFrameName(captureFrameName(12345678)));
+}
+
 VideoEncoding sampleEncoding() {
   VideoEncoding e;
   e.outputPath = "/videos/out.mp4.part";

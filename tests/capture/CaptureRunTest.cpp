@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 #include "CaptureTestSupport.h"
+#include "support/LiveProgram.h"
 #include "support/TempFolder.h"
 #include "support/TextFiles.h"
 
@@ -34,6 +37,12 @@ std::vector<std::string> lines(const std::string& text) {
     if (!line.empty()) out.push_back(line);
   }
   return out;
+}
+
+std::string captureName(int k) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%06d.png", k);
+  return name;
 }
 
 // Runs ffprobe on a file and returns what it printed.
@@ -164,6 +173,88 @@ TEST(CaptureRun, AnFfmpegThatStopsEarlyFailsTheRunAndLeavesNoVideo) {
   EXPECT_EQ(run.errors.find("captured "), std::string::npos) << run.errors;
   EXPECT_FALSE(fs::exists(folder.path() / "out.mp4"));
   EXPECT_FALSE(fs::exists(folder.path() / "out.mp4.part"));
+}
+
+TEST(CaptureRun, AFolderWithAnEarlierCaptureIsReplacedOnlyWhenAsked) {
+  REQUIRE_DISPLAY();
+  TempFolder folder{"lh-capture"};
+  const fs::path frames = folder.path() / "frames";
+  fs::create_directory(frames);
+  for (int k = 0; k < 5; ++k) std::ofstream(frames / captureName(k)) << "earlier frame " << k;
+  const std::vector<std::string> range = {"--capture", "frames", "--mode", "64x48", "--start", "20000",
+                                          "--end", "20300", "--fps", "10", "--samples", "0"};
+
+  const auto refused = runProgram(folder.path(), range);
+  EXPECT_EQ(refused.status, 1) << refused.errors;
+  const std::vector<std::string> said = lines(refused.errors);
+  ASSERT_EQ(said.size(), 1u) << refused.errors;
+  EXPECT_EQ(said[0].rfind("lumenhaven: capture failed: frames already holds 5 frames of an earlier capture", 0), 0u)
+      << said[0];
+  EXPECT_EQ(capturetest::filesIn(frames).size(), 5u);
+  EXPECT_EQ(readFile(frames / captureName(4)), "earlier frame 4");
+
+  std::vector<std::string> replacing = range;
+  replacing.push_back("--replace");
+  const auto replaced = runProgram(folder.path(), replacing);
+  ASSERT_EQ(replaced.status, 0) << replaced.errors;
+  EXPECT_EQ(capturetest::filesIn(frames),
+            (std::vector<std::string>{"frame_000000.png", "frame_000001.png", "frame_000002.png"}));
+  EXPECT_GT(readFile(frames / captureName(0)).size(), 100u);
+}
+
+// A capture stopped by a signal ends as a failed capture: one line saying
+// so, status 1, and nothing of its own left behind.
+struct SignalCase {
+  const char* what;
+  int signal;
+  const char* output;
+  bool earlierCapture;  // the output folder holds frames of an earlier capture (--replace)
+};
+
+TEST(CaptureRun, ASignalMidCaptureLeavesNothingBehind) {
+  REQUIRE_DISPLAY();
+  const SignalCase cases[] = {
+      {"Ctrl+C into a new folder", SIGINT, "frames", false},
+      {"terminated while writing a video", SIGTERM, "out.mp4", false},
+      {"Ctrl+C while replacing an earlier capture", SIGINT, "frames", true},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder{"lh-capture"};
+    std::error_code ignored;
+    fs::create_directory_symlink(fs::path(LH_SOURCE_DIR) / "data", folder.path() / "data", ignored);
+    const fs::path output = folder.path() / c.output;
+    if (c.earlierCapture) {
+      fs::create_directory(output);
+      for (int k = 0; k < 3; ++k) std::ofstream(output / captureName(k)) << "earlier frame " << k;
+    }
+    std::vector<std::string> args = {"--capture", c.output, "--mode", "64x48", "--start", "20000",
+                                     "--end", "200000", "--fps", "30", "--samples", "0"};
+    if (c.earlierCapture) args.push_back("--replace");
+    const char* display = std::getenv("DISPLAY");
+    LiveProgram program(folder.path(), args, display ? display : "");
+    // The capture has begun once it says so in the log; a moment later
+    // frames are being written.
+    ASSERT_TRUE(program.waitForLog("capturing ", 120)) << program.standardError();
+    sleepMs(1500);
+    program.sendSignal(c.signal);
+    ASSERT_TRUE(program.wait(60)) << "did not end after the signal";
+    EXPECT_EQ(program.exitCode(), 1) << program.standardError();
+    const std::vector<std::string> said = lines(program.standardError());
+    ASSERT_FALSE(said.empty());
+    const std::string expected = std::string("lumenhaven: capture failed: stopped by ") +
+                                 (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + " after ";
+    EXPECT_EQ(said.back().rfind(expected, 0), 0u) << said.back();
+    EXPECT_NE(program.logText().find(expected.substr(12)), std::string::npos) << program.logText();
+    if (c.earlierCapture) {
+      EXPECT_EQ(capturetest::filesIn(output),
+                (std::vector<std::string>{"frame_000000.png", "frame_000001.png", "frame_000002.png"}));
+      EXPECT_EQ(readFile(output / captureName(2)), "earlier frame 2");
+    } else {
+      EXPECT_FALSE(fs::exists(output)) << capturetest::filesIn(output).size() << " files left";
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / (std::string(c.output) + ".part")));
+  }
 }
 
 }  // namespace

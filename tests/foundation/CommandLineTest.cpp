@@ -33,7 +33,7 @@ TEST(CommandLine, RejectsBadOptionsWithAOneLineReason) {
       {"--capture", "x.mp4", "--fps", "1001"},     {"--capture", "x.mp4", "--end", "-1"},
       {"--capture", "x.mp4", "--start", "5000", "--end", "5000"},
       {"--capture", "x.mp4", "--fullscreen"},      {"--capture", "x.mp4", "--poemdisk"},
-      {"--fps", "30"},       {"--end", "1000"},
+      {"--fps", "30"},       {"--end", "1000"},       {"--replace"},
   };
   for (const auto& args : bad) {
     CommandLine cl;

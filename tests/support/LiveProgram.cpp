@@ -64,6 +64,10 @@ LiveProgram::~LiveProgram() {
   }
 }
 
+void LiveProgram::sendSignal(int signal) const {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 bool LiveProgram::wait(int seconds) {
   if (pid_ <= 0) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -20,6 +20,8 @@ class LiveProgram {
   LiveProgram(const LiveProgram&) = delete;
   LiveProgram& operator=(const LiveProgram&) = delete;
 
+  // Sends a signal to the program (SIGINT as Ctrl+C would, SIGTERM).
+  void sendSignal(int signal) const;
   // Waits for the program to end; false when it did not within the time.
   bool wait(int seconds);
   // The exit status, 128 + the signal when one ended it, -1 while unknown.
