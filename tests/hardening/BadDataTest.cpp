@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,23 @@ void editScript(const fs::path& data, const std::string& from, const std::string
   writeFile(data / "script.txt", script);
 }
 
+// Sets every declaration of an int parameter in the script to a value.
+void setIntParameter(const fs::path& data, const std::string& name, const std::string& value) {
+  const std::string script = readFile(data / "script.txt");
+  writeFile(data / "script.txt",
+            std::regex_replace(script, std::regex("int " + name + " = -?[0-9]+"), "int " + name + " = " + value));
+}
+
+// A JPEG of about 160 bytes whose frame header declares 16384 x 4096
+// (256 MB of pixels): the graphics fixture cut a few bytes into its scan.
+std::string jpegClaiming16384x4096() {
+  std::string jpeg = readFile(fs::path(LH_SOURCE_DIR) / "tests" / "graphics" / "fixtures" / "quadrants.jpg");
+  const size_t frame = jpeg.find("\xFF\xC0");
+  const size_t scan = jpeg.find("\xFF\xDA");
+  jpeg.replace(frame + 5, 4, std::string("\x10\x00\x40\x00", 4));
+  return jpeg.substr(0, scan + 18);
+}
+
 const std::vector<BadDataCase>& cases() {
   static const std::vector<BadDataCase> table = {
       {"MissingScript", [](const fs::path& d) { fs::remove(d / "script.txt"); },
@@ -94,6 +112,19 @@ const std::vector<BadDataCase>& cases() {
        },
        // The decoder goes by the file's content, so the picture still shows.
        {"starting demo now!"}, false, {"noise2.png failed!"}},
+      {"JpegHeaderClaimingAHugePicture",
+       [](const fs::path& d) { writeFile(d / "graphics" / "huge.jpg", jpegClaiming16384x4096()); },
+       {"loading image data\\graphics\\huge.jpg failed!", "the file ends before its 16384x4096 picture does"}},
+      {"HugeRenderTarget",
+       [](const fs::path& d) {
+         writeFile(d / "script.txt",
+                   readFile(d / "script.txt") + "\nrendertarget huge\n{\n    width = 16384\n    height = 16384\n}\n");
+       },
+       {"render target huge left out: a 16384x16384 picture needs 1024.0 MB"}},
+      {"HugeGroundSquareCount", [](const fs::path& d) { setIntParameter(d, "groundsquarecount", "46341"); },
+       {"parameter groundsquarecount = 46341 is outside 0..256; using 256"}},
+      {"HugeGlowSteps", [](const fs::path& d) { setIntParameter(d, "glowsteps", "2147483647"); },
+       {"parameter glowsteps = 2147483647 is outside 0..32; using 32"}},
       {"EmptyImage", [](const fs::path& d) { writeFile(d / "graphics" / "drop1.png", ""); },
        {"loading image data\\graphics\\drop1.png failed!"}},
       {"UnreadableImage", [](const fs::path& d) { makeUnreadable(d / "graphics" / "credits1.png"); },
@@ -164,6 +195,42 @@ TEST_P(BadData, RunEndsAsDesignedWithTheProblemLogged) {
   }
   for (const std::string& line : c.absentLines) {
     EXPECT_EQ(run.log.find(line), std::string::npos) << "unexpected log line: " << line << "\n" << run.describe();
+  }
+}
+
+// A start time past the production's end would show nothing (the demo
+// clock once wrapped round to 0 or ended at once, by chance): it is refused
+// with one line once the script has told the end. One just before the end
+// plays the last moments and ends normally.
+TEST(BadStartTime, PastTheEndIsRefusedJustBeforeItPlays) {
+  struct Case {
+    const char* start;
+    int exitStatus;
+    const char* line;  // in the log and on standard error; "" for none
+  } cases[] = {
+      {"2147483647", 2, "--start 2147483647 is not before the production's end (222000 ms)"},
+      {"222000", 2, "--start 222000 is not before the production's end (222000 ms)"},
+      {"221500", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    RunFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    folder.copyShippedData();
+    RunOptions options;
+    options.arguments = {"--no-dialog", "--windowed", "--mode", "160x120", "--samples", "0", "--start", c.start,
+                         "--frames", "600"};
+    options.separateErrors = true;
+    const RunResult run = runProgram(folder, options);
+    EXPECT_FALSE(run.timedOut) << run.describe();
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << run.describe();
+    EXPECT_EQ(run.sanitizerReport(), "") << run.describe();
+    if (*c.line) {
+      EXPECT_NE(run.log.find(c.line), std::string::npos) << run.describe();
+      EXPECT_NE(run.errors.find(std::string("lumenhaven: ") + c.line + "\n"), std::string::npos) << run.describe();
+    } else {
+      EXPECT_NE(run.log.find("demo quitting.."), std::string::npos) << run.describe();
+    }
   }
 }
 
