@@ -106,8 +106,10 @@ void capture(benchmark::State& state, const std::string& output) {
   for (auto _ : state) {
     const auto began = std::chrono::steady_clock::now();
     const int status = runProgram(folder,
-                                  {"--capture", output, "--mode", "1280x720", "--fps", "30", "--samples", "0",
-                                   "--start", std::to_string(kStartMs), "--end", std::to_string(kStartMs + span)},
+                                  // Each iteration replaces the frames of the one before.
+                                  {"--capture", output, "--replace", "--mode", "1280x720", "--fps", "30",
+                                   "--samples", "0", "--start", std::to_string(kStartMs), "--end",
+                                   std::to_string(kStartMs + span)},
                                   errors);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (status != 0) {
