@@ -56,7 +56,7 @@ constexpr std::uint64_t kLargestFile = kSongLimit;
 // than `limit` bytes is refused. Returns the descriptor (blocking again), or
 // -1. `refusal` tells why a file that is there was refused ("not a regular
 // file", "larger than 16 MB"); it is empty when the file does not exist, is
-// a folder or cannot be opened, so designed "cannot open" texts stay as
+// a folder or cannot be opened, so the program's own "cannot open" texts stay as
 // they are.
 int openRegular(const std::string& enginePath, std::uint64_t limit, std::string& refusal);
 
@@ -68,7 +68,7 @@ bool readAll(const std::string& enginePath, std::string& out, std::uint64_t limi
 bool readText(const std::string& enginePath, std::string& out, std::uint64_t limit,
               std::string* refusal = nullptr);
 
-// " (reason)" to follow a designed failure text, or "" for no reason.
+// " (reason)" to follow a failure text of the program's own, or "" for no reason.
 std::string refusalNote(const std::string& refusal);
 
 // Drops a UTF-8 byte-order mark (EF BB BF) from the start of `text`; editors

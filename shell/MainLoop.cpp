@@ -60,10 +60,12 @@ void registerFonts() {
 
 // A --start at or past the production's end would show nothing: the demo
 // would end before its first frame. Say so instead (the end time is known
-// only once the script is read).
+// only once the script is read). A script that gave no end time ends the
+// demo at once whatever the start; that is the script's fault, logged
+// already, not the start time's.
 bool startIsBeforeEnd(const democore::Demo& demo) {
   const int startMs = commandLine().startMs;
-  if (startMs <= 0 || startMs < demo.endTime()) return true;
+  if (startMs <= 0 || demo.endTime() <= 0 || startMs < demo.endTime()) return true;
   const std::string reason = "--start " + std::to_string(startMs) + " is not before the production's end (" +
                              std::to_string(demo.endTime()) + " ms)";
   std::fprintf(stderr, "lumenhaven: %s\n", reason.c_str());
