@@ -47,7 +47,9 @@ TEST(Timeline, EntryIsActiveFromStartUntilJustBeforeEnd) {
   for (const Case& c : cases) {
     const auto& entry = *demo.timeline().front();
     EXPECT_EQ(entry.isActive(c.time), c.active) << c.time;
-    if (c.active) EXPECT_NEAR(entry.positionAt(c.time), c.position, 1e-4) << c.time;
+    if (c.active) {
+      EXPECT_NEAR(entry.positionAt(c.time), c.position, 1e-4) << c.time;
+    }
   }
   demo.advanceTimeline(7500);
   EXPECT_FLOAT_EQ(scene->position(), 0.5f);
