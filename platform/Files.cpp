@@ -163,6 +163,31 @@ int openRegular(const std::string& enginePath, std::uint64_t limit, std::string&
   return fd;
 }
 
+int openRegularForWriting(const std::string& path, std::string& problem) {
+  problem.clear();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return -1;
+  }
+  // Emptied only once it is known to be a regular file.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    problem = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = "not a regular file";
+  } else if (::ftruncate(fd, 0) != 0) {
+    problem = std::strerror(errno);
+  }
+  if (!problem.empty()) {
+    ::close(fd);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 bool readAll(const std::string& enginePath, std::string& out, std::uint64_t limit, std::string* refusal) {
   std::string why;
   const int fd = openRegular(enginePath, limit, why);
@@ -255,16 +280,9 @@ bool readLines(const std::string& path, std::vector<std::string>& out, bool lowe
 }
 
 bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
-  // Opened without blocking and written only when it is a regular file: a
-  // FIFO in its place must not stop the program.
-  const int fd = ::open(files::resolvePath(path).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                        0666);
+  std::string problem;
+  const int fd = files::openRegularForWriting(files::resolvePath(path), problem);
   if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return false;
-  }
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
   bool ok = true;

@@ -60,6 +60,13 @@ constexpr std::uint64_t kLargestFile = kSongLimit;
 // they are.
 int openRegular(const std::string& enginePath, std::uint64_t limit, std::string& refusal);
 
+// Opens a plain file-system path (not resolved) for writing without
+// blocking, creating it when missing, and empties it, but only when it is a
+// regular file: a FIFO or a device in its place must neither stop the
+// program nor receive what is written. Returns the descriptor (blocking
+// again), or -1 with `problem` saying why.
+int openRegularForWriting(const std::string& path, std::string& problem);
+
 // Reads a whole file into `out` through openRegular. False when it cannot
 // be opened, is refused, or fails to read; `refusal` as above.
 bool readAll(const std::string& enginePath, std::string& out, std::uint64_t limit = kLargestFile,

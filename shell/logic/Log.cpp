@@ -1,13 +1,12 @@
 #include "shell/logic/Log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <streambuf>
+
+#include "platform/Files.h"
 
 namespace logging {
 namespace {
@@ -80,28 +79,12 @@ bool open(const std::string& path) {
   file().clear();
   // Without blocking, and only onto a regular file: a FIFO named log.txt
   // must not hang the program before its first frame, and a device must
-  // not receive the log. The file is emptied only once it is known to be
-  // one.
+  // not receive the log.
   std::string problem;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    problem = std::strerror(errno);
-  } else {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-      problem = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-      problem = "not a regular file";
-    } else if (::ftruncate(fd, 0) != 0) {
-      problem = std::strerror(errno);
-    }
-    if (problem.empty()) {
-      const int flags = ::fcntl(fd, F_GETFL);
-      if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-      fileBuffer().attach(fd);
-      return true;
-    }
-    ::close(fd);
+  const int fd = files::openRegularForWriting(path, problem);
+  if (fd >= 0) {
+    fileBuffer().attach(fd);
+    return true;
   }
   // The program has no other place to say it: without this line a run
   // in a read-only folder leaves no trace at all.
