@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "graphics/Image.h"
-#include "platform/Files.h"
+#include "render/Image.h"
+#include "base/Files.h"
 
 namespace {
 

@@ -8,20 +8,20 @@
 
 #include <sstream>
 
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
 #include "math/Random.h"
 #include "scene_support.h"
-#include "scenes/logic/Globe.h"
+#include "scenes/Globe.h"
 #include "scenes/Mordvale.h"
-#include "scenes/logic/Particle.h"
-#include "scenes/logic/VertexBatch.h"
+#include "scenes/Particle.h"
+#include "scenes/VertexBatch.h"
 #include "script/Params.h"
 #include "scenes/Title.h"
-#include "shell/logic/Log.h"
-#include "shell/logic/StartupSettings.h"
+#include "base/Log.h"
+#include "app/StartupSettings.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "tests/support/NullProduction.h"
-#include "core/logic/SyncManager.h"
+#include "sync/SyncManager.h"
 #include "script/ScriptLoader.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 
 namespace scenebench {
 

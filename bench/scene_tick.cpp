@@ -7,7 +7,7 @@
 
 #include "scene_support.h"
 #include "scenes/Mordvale.h"
-#include "shell/logic/Log.h"
+#include "base/Log.h"
 
 namespace {
 

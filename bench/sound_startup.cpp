@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/Sound.h"
+#include "app/Sound.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioDecoder.h"
 #include "platform/AudioDevice.h"
-#include "platform/Files.h"
-#include "shell/DemoSystem.h"
+#include "base/Files.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Demo.h"
-#include "core/logic/SyncManager.h"
+#include "app/Demo.h"
+#include "sync/SyncManager.h"
 #include "math/Spline.h"
 #include "math/SplineManager.h"
 #include "script/ScriptLoader.h"
-#include "shell/logic/Log.h"
+#include "base/Log.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/BMFontReader.h"
-#include "graphics/FontManager.h"
-#include "platform/Files.h"
+#include "render/BMFontReader.h"
+#include "render/FontManager.h"
+#include "base/Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

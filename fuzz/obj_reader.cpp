@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Mesh.h"
-#include "graphics/ObjReader.h"
+#include "render/Mesh.h"
+#include "render/ObjReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

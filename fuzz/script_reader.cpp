@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Demo.h"
-#include "core/DemoContext.h"
+#include "app/Demo.h"
+#include "sync/DemoContext.h"
 #include "script/PoemRecords.h"
 #include "script/ScriptLoader.h"
 

@@ -12,7 +12,7 @@
 
 #include "math/Spline.h"
 #include "math/SplineManager.h"
-#include "platform/Files.h"
+#include "base/Files.h"
 
 using demomath::Spline;
 using demomath::SplineManager;

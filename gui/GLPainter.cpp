@@ -1,12 +1,12 @@
 #include "gui/GLPainter.h"
 
-#include "graphics/DrawUtil.h"
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
+#include "render/DrawUtil.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
 #include "gui/GUIManager.h"
-#include "gui/logic/GUIDraw.h"
-#include "gui/logic/GUIInput.h"
-#include "shell/DemoSystem.h"
+#include "gui/GUIDraw.h"
+#include "gui/GUIInput.h"
+#include "app/DemoSystem.h"
 
 namespace demogui {
 namespace {

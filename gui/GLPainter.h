@@ -3,7 +3,7 @@
 // text. It draws into the window in pixel space over whatever the
 // production left on the screen.
 
-#include "gui/logic/GuiPainter.h"
+#include "gui/GuiPainter.h"
 
 class Font;
 

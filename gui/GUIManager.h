@@ -1,11 +1,84 @@
 #pragma once
-// The developer GUI as the rest of the engine sees it: the manager, its
-// start-up after the fonts are registered, and the input poll of every frame.
+// GUIManager: owns every window and dialog of the developer GUI, lays them
+// out once at start-up, shows one of three views, and routes each frame's
+// input: to the open dialog if there is one (it then takes everything), else
+// to the windows of the current view.
 //
-// The windows, widgets, routing and drawing functions live in gui/logic/ and
-// draw through a GuiPainter; startGUI installs the OpenGL one.
+// Views: 1 the timeline with the three information windows, 2 the spline
+// editor alone, 3 the information windows alone. Holding Ctrl with 1, 2 or
+// 3 switches; the view stays while the GUI is hidden.
+//
+// update returns true when the GUI keeps this frame's keys for itself (a
+// dialog is open, or a widget holds the keyboard focus), so the developer
+// keys do not also act on them.
 
-#include "gui/logic/GUIManager.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/GUIComponent.h"
+
+namespace democore {
+class DemoContext;
+}
+
+namespace demogui {
+
+class GUIWindow;
+class GUIDialog;
+class TimelineWindow;
+class GeneralInfoWindow;
+class RenderStatisticsWindow;
+class HelpWindow;
+class SplineEditorWindow;
+class GUIConfirmationDialog;
+class GUIInfoDialog;
+class GUITextInputDialog;
+
+class GUIManager {
+ public:
+  static GUIManager& instance();
+  ~GUIManager();
+
+  // Creates, places and fills every window and dialog for a screen of this
+  // size, in a fixed order, and starts in view 1.
+  void start(democore::DemoContext* production, int screenWidth, int screenHeight);
+  // Forgets every window and dialog (tests start from a clean manager).
+  void reset();
+
+  bool update();
+  void draw();
+  // Opens dialog `type` (1 confirmation, 2 info, 3 text input) for `owner`,
+  // which receives onDialogResult(id, answer) when it finishes.
+  void openDialog(GUIWindow* owner, int type, const std::string& id);
+
+  // The windows of the current view.
+  const std::vector<GUIWindow*>& shownWindows() const;
+
+  democore::DemoContext* demo = nullptr;  // not owned
+  int currentView = 1;
+  std::vector<GUIWindow*> views[3];
+
+  std::unique_ptr<TimelineWindow> timelineWindow;
+  std::unique_ptr<GeneralInfoWindow> generalInfoWindow;
+  std::unique_ptr<RenderStatisticsWindow> renderStatisticsWindow;
+  std::unique_ptr<HelpWindow> helpWindow;
+  std::unique_ptr<SplineEditorWindow> splineEditorWindow;
+  std::unique_ptr<GUIConfirmationDialog> confirmationDialog;
+  std::unique_ptr<GUIInfoDialog> infoDialog;
+  std::unique_ptr<GUITextInputDialog> textInputDialog;
+
+  GUIDialog* activeDialog = nullptr;  // the open dialog, one of the three
+  GUIWindow* dialogOwner = nullptr;
+  int dialogType = 0;
+  DialogAnswer dialogResult;
+  std::string dialogId;
+
+ private:
+  GUIManager();
+};
+
+}  // namespace demogui
 
 namespace demogui {
 

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 #include "script/ScriptLoader.h"
-#include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
 
 namespace fs = std::filesystem;
 

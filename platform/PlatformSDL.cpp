@@ -10,7 +10,7 @@
 #include <deque>
 #include <set>
 
-#include "platform/Keys.h"
+#include "base/Keys.h"
 
 namespace platform {
 namespace {

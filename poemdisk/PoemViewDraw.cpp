@@ -1,11 +1,11 @@
 // Drawing of a poem view: the words as one batch of textured quads in world
 // space, then the scroll bar over them in screen space.
 
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
-#include "graphics/TextureManager.h"
-#include "poemdisk/logic/PoemView.h"
-#include "shell/DemoSystem.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
+#include "render/TextureManager.h"
+#include "poemdisk/PoemView.h"
+#include "app/DemoSystem.h"
 
 namespace poemdisk {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/Keys.h"
+#include "base/Keys.h"
 #include "platform/Platform.h"
 #include "script/ScriptLoader.h"
-#include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
-#include "shell/logic/StartupSettings.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
+#include "app/StartupSettings.h"
 
 namespace poemdisk {
 

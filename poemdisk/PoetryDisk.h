@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "core/DemoContext.h"
-#include "poemdisk/logic/Jukebox.h"
-#include "poemdisk/logic/PoemView.h"
+#include "sync/DemoContext.h"
+#include "poemdisk/Jukebox.h"
+#include "poemdisk/PoemView.h"
 #include "script/PoemRecords.h"
 
 class StartupSettings;

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
 #include "poemdisk/PoetryDisk.h"
 
 namespace poemdisk {

@@ -1,6 +1,6 @@
 #include "math/Color3.h"
-#include "scenes/logic/AirParticles.h"
-#include "scenes/logic/SyncReadings.h"
+#include "scenes/AirParticles.h"
+#include "scenes/SyncReadings.h"
 #include "script/Params.h"
 
 namespace scenes {

@@ -1,7 +1,7 @@
-#include "graphics/GL.h"
-#include "scenes/logic/Globe.h"
-#include "scenes/logic/SyncReadings.h"
-#include "scenes/logic/VertexBatch.h"
+#include "render/GL.h"
+#include "scenes/Globe.h"
+#include "scenes/SyncReadings.h"
+#include "scenes/VertexBatch.h"
 
 namespace scenes {
 

@@ -1,8 +1,8 @@
-#include "graphics/GL.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
-#include "scenes/logic/Ground.h"
-#include "scenes/logic/VertexBatch.h"
+#include "render/GL.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
+#include "scenes/Ground.h"
+#include "scenes/VertexBatch.h"
 #include "script/Params.h"
 
 namespace scenes {

@@ -1,7 +1,7 @@
-#include "graphics/GL.h"
-#include "scenes/logic/LeyNetwork.h"
-#include "scenes/logic/SyncReadings.h"
-#include "scenes/logic/VertexBatch.h"
+#include "render/GL.h"
+#include "scenes/LeyNetwork.h"
+#include "scenes/SyncReadings.h"
+#include "scenes/VertexBatch.h"
 #include "script/Params.h"
 
 namespace scenes {

@@ -1,7 +1,7 @@
-#include "graphics/GL.h"
-#include "graphics/TextureManager.h"
-#include "scenes/logic/LogoQuad.h"
-#include "scenes/logic/VertexBatch.h"
+#include "render/GL.h"
+#include "render/TextureManager.h"
+#include "scenes/LogoQuad.h"
+#include "scenes/VertexBatch.h"
 
 namespace scenes {
 

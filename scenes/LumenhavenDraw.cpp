@@ -1,6 +1,6 @@
-#include "graphics/GL.h"
-#include "scenes/logic/Lumenhaven.h"
-#include "scenes/logic/VertexBatch.h"
+#include "render/GL.h"
+#include "scenes/Lumenhaven.h"
+#include "scenes/VertexBatch.h"
 #include "script/Params.h"
 
 namespace scenes {

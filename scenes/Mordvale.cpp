@@ -7,8 +7,8 @@
 
 #include "math/Random.h"
 #include "math/Range.h"
-#include "scenes/logic/SyncReadings.h"
-#include "scenes/logic/ParamLimits.h"
+#include "scenes/SyncReadings.h"
+#include "scenes/ParamLimits.h"
 #include "script/Params.h"
 
 using demomath::Vector3;

@@ -15,13 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/Scene.h"
+#include "sync/Scene.h"
 #include "math/Vector3.h"
-#include "scenes/logic/AirParticles.h"
-#include "scenes/logic/Globe.h"
-#include "scenes/logic/Ground.h"
-#include "scenes/logic/Lumenhaven.h"
-#include "scenes/logic/Star.h"
+#include "scenes/AirParticles.h"
+#include "scenes/Globe.h"
+#include "scenes/Ground.h"
+#include "scenes/Lumenhaven.h"
+#include "scenes/Star.h"
 
 class Mordvale : public democore::Scene {
  public:

@@ -7,23 +7,23 @@
 #include <cmath>
 #include <string>
 
-#include "graphics/DrawUtil.h"
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
-#include "graphics/PostProcess.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
+#include "render/DrawUtil.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
+#include "render/PostProcess.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
 #include "math/Color4.h"
-#include "scenes/logic/LogoQuad.h"
-#include "scenes/logic/Overlay.h"
+#include "scenes/LogoQuad.h"
+#include "scenes/Overlay.h"
 #include "scenes/Mordvale.h"
-#include "scenes/logic/SceneConstants.h"
-#include "scenes/logic/SyncReadings.h"
-#include "scenes/logic/VertexBatch.h"
-#include "scenes/logic/Verses.h"
-#include "scenes/logic/ParamLimits.h"
+#include "scenes/SceneConstants.h"
+#include "scenes/SyncReadings.h"
+#include "scenes/VertexBatch.h"
+#include "scenes/Verses.h"
+#include "scenes/ParamLimits.h"
 #include "script/Params.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 
 using demomath::Color4;
 using demomath::Vector3;

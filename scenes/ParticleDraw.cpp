@@ -1,10 +1,10 @@
 // Particle billboards on screen: one textured quad batch per particle kind.
 
-#include "graphics/DrawUtil.h"
-#include "graphics/GL.h"
-#include "graphics/TextureManager.h"
-#include "scenes/logic/Particle.h"
-#include "scenes/logic/VertexBatch.h"
+#include "render/DrawUtil.h"
+#include "render/GL.h"
+#include "render/TextureManager.h"
+#include "scenes/Particle.h"
+#include "scenes/VertexBatch.h"
 
 namespace scenes {
 

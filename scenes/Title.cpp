@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "graphics/GL.h"
-#include "graphics/PostProcess.h"
-#include "graphics/TextureManager.h"
-#include "scenes/logic/LogoQuad.h"
-#include "scenes/logic/SceneConstants.h"
-#include "scenes/logic/SyncReadings.h"
-#include "scenes/logic/ParamLimits.h"
+#include "render/GL.h"
+#include "render/PostProcess.h"
+#include "render/TextureManager.h"
+#include "scenes/LogoQuad.h"
+#include "scenes/SceneConstants.h"
+#include "scenes/SyncReadings.h"
+#include "scenes/ParamLimits.h"
 #include "script/Params.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 
 using demomath::Vector3;
 

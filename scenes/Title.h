@@ -8,7 +8,7 @@
 // time, its position, the events and the "Title" parameters, so a jump in
 // time needs no reset.
 
-#include "core/Scene.h"
+#include "sync/Scene.h"
 #include "math/Vector3.h"
 
 class Title : public democore::Scene {

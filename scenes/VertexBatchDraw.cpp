@@ -1,7 +1,7 @@
 // Submitting a VertexBatch: client-side arrays and one glDrawArrays.
 
-#include "graphics/GL.h"
-#include "scenes/logic/VertexBatch.h"
+#include "render/GL.h"
+#include "scenes/VertexBatch.h"
 
 namespace scenes {
 

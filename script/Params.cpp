@@ -1,6 +1,6 @@
 #include "script/Params.h"
 
-#include "shell/logic/Log.h"
+#include "base/Log.h"
 
 using demomath::Color3;
 using demomath::Color4;

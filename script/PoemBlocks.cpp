@@ -1,9 +1,9 @@
 #include "script/PoemBlocks.h"
 
-#include "core/DemoContext.h"
+#include "sync/DemoContext.h"
 #include "script/PoemRecords.h"
 #include "script/ScriptLoader.h"
-#include "shell/logic/Log.h"
+#include "base/Log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "script/PoemRecords.h"
 
-#include "platform/Files.h"
-#include "shell/logic/Log.h"
+#include "base/Files.h"
+#include "base/Log.h"
 
 const char* const Poem::kFolder = "data\\poems\\";
 

@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "core/Demo.h"
-#include "core/logic/SyncManager.h"
-#include "platform/Files.h"
+#include "app/Demo.h"
+#include "sync/SyncManager.h"
+#include "base/Files.h"
 #include "script/ScriptLoader.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 
 using democore::Beat;
 using democore::Event;

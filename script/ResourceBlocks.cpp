@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "graphics/Image.h"
-#include "graphics/Material.h"
-#include "graphics/MeshManager.h"
-#include "graphics/TextureManager.h"
+#include "render/Image.h"
+#include "render/Material.h"
+#include "render/MeshManager.h"
+#include "render/TextureManager.h"
 #include "script/ScriptLoader.h"
 
 // Each reader builds a fresh record, reads "key = value" lines up to "}",

@@ -3,14 +3,14 @@
 #include <locale>
 #include <sstream>
 
-#include "core/DemoContext.h"
-#include "core/logic/SyncManager.h"
-#include "platform/Files.h"
+#include "sync/DemoContext.h"
+#include "sync/SyncManager.h"
+#include "base/Files.h"
 #include "script/Params.h"
 #include "script/PoemBlocks.h"
 #include "script/ProductionBlocks.h"
 #include "script/ResourceBlocks.h"
-#include "shell/logic/Log.h"
+#include "base/Log.h"
 
 namespace {
 

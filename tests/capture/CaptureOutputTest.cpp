@@ -18,7 +18,7 @@
 #include "CaptureTestSupport.h"
 #include "platform/CaptureIO.h"
 #include "platform/ImageDecoder.h"
-#include "shell/CaptureOutput.h"
+#include "app/CaptureOutput.h"
 #include "support/TempFolder.h"
 #include "support/TextFiles.h"
 

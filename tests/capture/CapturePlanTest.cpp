@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/logic/CapturePlan.h"
+#include "app/CapturePlan.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/GL.h"
+#include "render/GL.h"
 #include "platform/Platform.h"
 #include "support/TextFiles.h"
 

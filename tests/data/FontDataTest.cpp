@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "graphics/FontManager.h"
-#include "scenes/logic/Verses.h"
-#include "shell/logic/Log.h"
+#include "render/FontManager.h"
+#include "scenes/Verses.h"
+#include "base/Log.h"
 #include "support/TempFolder.h"
 #include "support/TextFiles.h"
 

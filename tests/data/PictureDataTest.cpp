@@ -10,7 +10,7 @@
 #include <string>
 
 #include "DataTestSupport.h"
-#include "graphics/Image.h"
+#include "render/Image.h"
 #include "support/TextFiles.h"
 
 namespace {

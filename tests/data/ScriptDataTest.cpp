@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "core/Demo.h"
-#include "graphics/TextureManager.h"
+#include "app/Demo.h"
+#include "render/TextureManager.h"
 #include "script/Params.h"
 #include "script/ScriptLoader.h"
-#include "shell/logic/Log.h"
+#include "base/Log.h"
 #include "support/NullProduction.h"
 #include "support/TempFolder.h"
 #include "support/TextFiles.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "graphics/GL.h"
+#include "render/GL.h"
 #include "support/TextFiles.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "support/PrivateDisplay.h"
 #include "platform/ConfigDialog.h"
-#include "shell/logic/StartupSettings.h"
+#include "app/StartupSettings.h"
 
 namespace {
 

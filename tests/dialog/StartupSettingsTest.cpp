@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/DemoSystem.h"
-#include "shell/logic/CommandLine.h"
-#include "shell/logic/StartupSettings.h"
+#include "app/DemoSystem.h"
+#include "app/CommandLine.h"
+#include "app/StartupSettings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "support/FakeClock.h"
-#include "core/logic/Timeline.h"
-#include "shell/logic/DemoTimer.h"
+#include "sync/Timeline.h"
+#include "app/DemoTimer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/logic/CommandLine.h"
-#include "shell/logic/StartupSettings.h"
+#include "app/CommandLine.h"
+#include "app/StartupSettings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "support/CapturedLog.h"
 #include "support/TempFolder.h"
-#include "platform/Files.h"
+#include "base/Files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/Platform.h"
-#include "shell/GLWindow.h"
+#include "app/GLWindow.h"
 #include "support/TestWindow.h"
 
 namespace {

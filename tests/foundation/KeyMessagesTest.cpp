@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "platform/Keys.h"
+#include "base/Keys.h"
 #include "platform/Platform.h"
-#include "shell/GLWindow.h"
+#include "app/GLWindow.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "support/CapturedLog.h"
 #include "support/TempFolder.h"
-#include "shell/logic/Log.h"
-#include "shell/DebugOverlay.h"
+#include "base/Log.h"
+#include "render/DebugOverlay.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "support/CapturedLog.h"
-#include "core/Demo.h"
-#include "core/Scene.h"
+#include "app/Demo.h"
+#include "sync/Scene.h"
 #include "support/NullProduction.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
-#include "platform/Keys.h"
-#include "shell/GLWindow.h"
+#include "base/Keys.h"
+#include "app/GLWindow.h"
 
 namespace {
 

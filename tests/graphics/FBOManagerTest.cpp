@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/FBOManager.h"
-#include "graphics/GL.h"
-#include "graphics/TextureManager.h"
-#include "shell/logic/Log.h"
+#include "render/FBOManager.h"
+#include "render/GL.h"
+#include "render/TextureManager.h"
+#include "base/Log.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/GL.h"
-#include "shell/DemoSystem.h"
+#include "render/GL.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "core/RenderStats.h"
-#include "graphics/GL.h"
-#include "graphics/PostProcess.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
-#include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
+#include "render/RenderStats.h"
+#include "render/GL.h"
+#include "render/PostProcess.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
 #include "support/TestWindow.h"
 
 // ---- pictures --------------------------------------------------------------

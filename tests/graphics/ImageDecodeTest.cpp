@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/Image.h"
-#include "platform/Files.h"
+#include "render/Image.h"
+#include "base/Files.h"
 #include "platform/ImageDecoder.h"
 
 namespace {

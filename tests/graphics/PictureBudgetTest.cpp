@@ -6,9 +6,9 @@
 #include <string>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/Image.h"
-#include "graphics/TextureManager.h"
-#include "platform/Files.h"
+#include "render/Image.h"
+#include "render/TextureManager.h"
+#include "base/Files.h"
 #include "platform/ImageDecoder.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "GraphicsTestSupport.h"
-#include "graphics/GL.h"
-#include "graphics/PostProcess.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
+#include "render/GL.h"
+#include "render/PostProcess.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
 #include "support/TextFiles.h"

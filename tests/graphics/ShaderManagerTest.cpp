@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "GraphicsTestSupport.h"
-#include "core/RenderStats.h"
-#include "graphics/GL.h"
-#include "graphics/ShaderManager.h"
+#include "render/RenderStats.h"
+#include "render/GL.h"
+#include "render/ShaderManager.h"
 
 namespace {
 

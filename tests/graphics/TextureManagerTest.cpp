@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsTestSupport.h"
-#include "core/RenderStats.h"
-#include "graphics/GL.h"
-#include "graphics/PostProcess.h"
-#include "graphics/TextureManager.h"
-#include "shell/DemoSystem.h"
+#include "render/RenderStats.h"
+#include "render/GL.h"
+#include "render/PostProcess.h"
+#include "render/TextureManager.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "support/CapturedLog.h"
 #include "support/TempFolder.h"
-#include "graphics/BMFontReader.h"
-#include "graphics/FontManager.h"
+#include "render/BMFontReader.h"
+#include "render/FontManager.h"
 
 namespace {
 

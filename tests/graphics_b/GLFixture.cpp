@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/RenderStats.h"
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
-#include "graphics/MeshManager.h"
-#include "graphics/TextureManager.h"
-#include "shell/DemoSystem.h"
+#include "render/RenderStats.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
+#include "render/MeshManager.h"
+#include "render/TextureManager.h"
+#include "app/DemoSystem.h"
 #include "support/TestWindow.h"
 
 namespace {

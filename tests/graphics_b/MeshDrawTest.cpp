@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "GLFixture.h"
-#include "core/RenderStats.h"
-#include "graphics/DrawUtil.h"
-#include "graphics/GL.h"
-#include "graphics/MeshManager.h"
-#include "graphics/VertexBuffer.h"
-#include "shell/DemoSystem.h"
+#include "render/RenderStats.h"
+#include "render/DrawUtil.h"
+#include "render/GL.h"
+#include "render/MeshManager.h"
+#include "render/VertexBuffer.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

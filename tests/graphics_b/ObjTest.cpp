@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "support/CapturedLog.h"
-#include "graphics/Mesh.h"
-#include "graphics/ObjReader.h"
+#include "render/Mesh.h"
+#include "render/ObjReader.h"
 
 using demomath::Vector3;
 

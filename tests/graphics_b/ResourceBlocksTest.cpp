@@ -5,9 +5,9 @@
 
 #include "support/CapturedLog.h"
 #include "support/TempFolder.h"
-#include "graphics/Image.h"
-#include "graphics/MeshManager.h"
-#include "graphics/TextureManager.h"
+#include "render/Image.h"
+#include "render/MeshManager.h"
+#include "render/TextureManager.h"
 #include "script/ScriptLoader.h"
 
 namespace {

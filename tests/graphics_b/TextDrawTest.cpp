@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "GLFixture.h"
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
-#include "graphics/Image.h"
-#include "graphics/TextureManager.h"
-#include "shell/DemoSystem.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
+#include "render/Image.h"
+#include "render/TextureManager.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

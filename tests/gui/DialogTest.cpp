@@ -1,11 +1,11 @@
 // The three dialogs as the manager opens them and as a user answers them.
 
 #include "GuiTestSupport.h"
-#include "gui/logic/GUIDialogs.h"
-#include "gui/logic/GUIDraw.h"
-#include "gui/logic/GUIManager.h"
-#include "gui/logic/GUIWidgets.h"
-#include "platform/Keys.h"
+#include "gui/GUIDialogs.h"
+#include "gui/GUIDraw.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIWidgets.h"
+#include "base/Keys.h"
 #include "support/WindowKeys.h"
 
 namespace {

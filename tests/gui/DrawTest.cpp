@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GuiTestSupport.h"
-#include "gui/logic/GUIDraw.h"
+#include "gui/GUIDraw.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "core/RenderStats.h"
-#include "core/logic/SyncManager.h"
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
+#include "render/RenderStats.h"
+#include "sync/SyncManager.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
 #include "gui/GLPainter.h"
 #include "gui/GUIManager.h"
-#include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
 #include "support/TestWindow.h"
 
 namespace fs = std::filesystem;

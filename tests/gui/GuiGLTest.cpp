@@ -3,13 +3,13 @@
 // frame that bound a shader and a texture.
 
 #include "GuiGLSupport.h"
-#include "core/RenderStats.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
-#include "graphics/GL.h"
-#include "gui/logic/GUIManager.h"
+#include "render/RenderStats.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
+#include "render/GL.h"
+#include "gui/GUIManager.h"
 #include "script/ScriptLoader.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

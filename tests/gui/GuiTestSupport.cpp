@@ -1,10 +1,10 @@
 #include "GuiTestSupport.h"
 
-#include "core/logic/SyncManager.h"
-#include "gui/logic/GUIDraw.h"
-#include "gui/logic/GUIManager.h"
-#include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
+#include "sync/SyncManager.h"
+#include "gui/GUIDraw.h"
+#include "gui/GUIManager.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
 
 void RecordingPainter::beginFrame(int width, int height) {
   ++frameBegins;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Demo.h"
-#include "gui/logic/GUIInput.h"
-#include "gui/logic/GuiPainter.h"
+#include "app/Demo.h"
+#include "gui/GUIInput.h"
+#include "gui/GuiPainter.h"
 #include "support/FakeInput.h"
 #include "support/NullProduction.h"
 

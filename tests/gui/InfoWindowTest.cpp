@@ -2,11 +2,11 @@
 // help window's size.
 
 #include "GuiTestSupport.h"
-#include "core/RenderStats.h"
-#include "gui/logic/GUIDraw.h"
-#include "gui/logic/GUIManager.h"
-#include "gui/logic/InfoWindows.h"
-#include "shell/DemoSystem.h"
+#include "render/RenderStats.h"
+#include "gui/GUIDraw.h"
+#include "gui/GUIManager.h"
+#include "gui/InfoWindows.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The input snapshot: key polling order, wheel notches, button edges.
 
 #include "GuiTestSupport.h"
-#include "platform/Keys.h"
+#include "base/Keys.h"
 
 namespace {
 

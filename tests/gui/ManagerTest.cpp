@@ -2,14 +2,14 @@
 // open dialog, the windows and their widgets.
 
 #include "GuiTestSupport.h"
-#include "gui/logic/GUIDialogs.h"
-#include "gui/logic/GUIManager.h"
-#include "gui/logic/GUIWidgets.h"
-#include "gui/logic/InfoWindows.h"
-#include "gui/logic/SplineEditorWindow.h"
-#include "gui/logic/TimelineWindow.h"
-#include "platform/Keys.h"
-#include "shell/DemoSystem.h"
+#include "gui/GUIDialogs.h"
+#include "gui/GUIManager.h"
+#include "gui/GUIWidgets.h"
+#include "gui/InfoWindows.h"
+#include "gui/SplineEditorWindow.h"
+#include "gui/TimelineWindow.h"
+#include "base/Keys.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The timeline window: what scrolls past the now marker and where.
 
 #include "GuiTestSupport.h"
-#include "core/logic/SyncManager.h"
-#include "gui/logic/GUIDraw.h"
-#include "gui/logic/GUIManager.h"
-#include "gui/logic/TimelineWindow.h"
-#include "shell/DemoSystem.h"
+#include "sync/SyncManager.h"
+#include "gui/GUIDraw.h"
+#include "gui/GUIManager.h"
+#include "gui/TimelineWindow.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

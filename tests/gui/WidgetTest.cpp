@@ -2,10 +2,10 @@
 // editing and wrapping.
 
 #include "GuiTestSupport.h"
-#include "gui/logic/GUIDraw.h"
-#include "gui/logic/GUIWidgets.h"
-#include "gui/logic/GUIWindow.h"
-#include "platform/Keys.h"
+#include "gui/GUIDraw.h"
+#include "gui/GUIWidgets.h"
+#include "gui/GUIWindow.h"
+#include "base/Keys.h"
 
 namespace {
 

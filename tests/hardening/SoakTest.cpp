@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "support/ProgramRun.h"
-#include "shell/logic/CapturePlan.h"
+#include "app/CapturePlan.h"
 
 extern char** environ;
 

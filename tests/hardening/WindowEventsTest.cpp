@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/GL.h"
+#include "render/GL.h"
 #include "platform/Platform.h"
-#include "shell/GLWindow.h"
+#include "app/GLWindow.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "MusicSupport.h"
 
-#include "core/logic/SyncManager.h"
+#include "sync/SyncManager.h"
 #include "script/Params.h"
 #include "script/ScriptLoader.h"
-#include "shell/logic/Log.h"
+#include "base/Log.h"
 
 namespace musictest {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 #include "support/NullProduction.h"
 #include "support/TempFolder.h"
 #include "support/TextFiles.h"

@@ -10,12 +10,12 @@
 #include "MusicSupport.h"
 #include "SongFile.h"
 #include "SyncData.h"
-#include "core/Demo.h"
-#include "core/logic/SyncManager.h"
+#include "app/Demo.h"
+#include "sync/SyncManager.h"
 #include "script/Params.h"
 #include "script/ScriptLoader.h"
-#include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "PoemDiskTestSupport.h"
-#include "poemdisk/logic/Jukebox.h"
+#include "poemdisk/Jukebox.h"
 
 namespace {
 

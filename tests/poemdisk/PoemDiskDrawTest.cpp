@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "PoemDiskTestSupport.h"
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
-#include "graphics/TextureManager.h"
-#include "platform/Keys.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
+#include "render/TextureManager.h"
+#include "base/Keys.h"
 #include "poemdisk/PoetryDisk.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 #include "support/TestWindow.h"
 
 namespace {

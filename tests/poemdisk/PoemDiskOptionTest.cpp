@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/logic/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace {
 

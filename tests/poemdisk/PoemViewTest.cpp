@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
-#include "graphics/BMFontReader.h"
-#include "poemdisk/logic/PoemView.h"
+#include "render/BMFontReader.h"
+#include "poemdisk/PoemView.h"
 
 namespace {
 

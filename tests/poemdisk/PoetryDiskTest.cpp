@@ -8,7 +8,7 @@
 
 #include "PoemDiskTestSupport.h"
 #include "support/WindowKeys.h"
-#include "platform/Keys.h"
+#include "base/Keys.h"
 #include "poemdisk/PoetryDisk.h"
 
 namespace {

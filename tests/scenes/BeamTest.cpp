@@ -7,9 +7,9 @@
 #include "SceneFixture.h"
 #include "math/Matrix3.h"
 #include "math/Random.h"
-#include "scenes/logic/Beam.h"
-#include "scenes/logic/Lumenhaven.h"
-#include "scenes/logic/VertexBatch.h"
+#include "scenes/Beam.h"
+#include "scenes/Lumenhaven.h"
+#include "scenes/VertexBatch.h"
 #include "script/Params.h"
 
 using demomath::Vector3;

@@ -16,10 +16,10 @@
 #include "math/Matrix3.h"
 #include "math/Random.h"
 #include "scenes/Mordvale.h"
-#include "scenes/logic/AirParticles.h"
-#include "scenes/logic/Globe.h"
-#include "scenes/logic/LeyNetwork.h"
-#include "scenes/logic/Lumenhaven.h"
+#include "scenes/AirParticles.h"
+#include "scenes/Globe.h"
+#include "scenes/LeyNetwork.h"
+#include "scenes/Lumenhaven.h"
 #include "script/Params.h"
 
 using demomath::Color3;

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "SceneFixture.h"
-#include "scenes/logic/Ground.h"
-#include "scenes/logic/VertexBatch.h"
+#include "scenes/Ground.h"
+#include "scenes/VertexBatch.h"
 #include "script/Params.h"
 
 using demomath::Vector3;

@@ -6,9 +6,9 @@
 
 #include "SceneFixture.h"
 #include "math/Random.h"
-#include "scenes/logic/Globe.h"
-#include "scenes/logic/LeyNetwork.h"
-#include "scenes/logic/VertexBatch.h"
+#include "scenes/Globe.h"
+#include "scenes/LeyNetwork.h"
+#include "scenes/VertexBatch.h"
 #include "script/Params.h"
 
 using demomath::Vector3;

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "SceneFixture.h"
-#include "scenes/logic/Globe.h"
-#include "scenes/logic/Lumenhaven.h"
+#include "scenes/Globe.h"
+#include "scenes/Lumenhaven.h"
 
 using demomath::Vector3;
 using scenes::Lumenhaven;

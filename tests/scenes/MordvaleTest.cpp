@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "SceneFixture.h"
-#include "core/logic/SyncManager.h"
+#include "sync/SyncManager.h"
 #include "math/Random.h"
 #include "scenes/Mordvale.h"
 #include "script/Params.h"

@@ -6,10 +6,10 @@
 
 #include "SceneFixture.h"
 #include "math/Random.h"
-#include "scenes/logic/LogoQuad.h"
-#include "scenes/logic/Star.h"
-#include "scenes/logic/VertexBatch.h"
-#include "scenes/logic/Verses.h"
+#include "scenes/LogoQuad.h"
+#include "scenes/Star.h"
+#include "scenes/VertexBatch.h"
+#include "scenes/Verses.h"
 
 using demomath::Vector3;
 

@@ -13,10 +13,10 @@
 
 #include "SceneFixture.h"
 #include "scenes/Mordvale.h"
-#include "scenes/logic/Ground.h"
-#include "scenes/logic/LeyNetwork.h"
-#include "scenes/logic/Lumenhaven.h"
-#include "scenes/logic/ParamLimits.h"
+#include "scenes/Ground.h"
+#include "scenes/LeyNetwork.h"
+#include "scenes/Lumenhaven.h"
+#include "scenes/ParamLimits.h"
 #include "script/Params.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "SceneFixture.h"
-#include "scenes/logic/AirParticles.h"
-#include "scenes/logic/Particle.h"
-#include "scenes/logic/VertexBatch.h"
+#include "scenes/AirParticles.h"
+#include "scenes/Particle.h"
+#include "scenes/VertexBatch.h"
 #include "script/Params.h"
 
 using demomath::Vector3;

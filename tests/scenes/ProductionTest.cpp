@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "core/Demo.h"
-#include "core/Scene.h"
-#include "core/Sound.h"
-#include "core/logic/SyncManager.h"
-#include "graphics/ShaderManager.h"
-#include "platform/Keys.h"
+#include "app/Demo.h"
+#include "sync/Scene.h"
+#include "app/Sound.h"
+#include "sync/SyncManager.h"
+#include "render/ShaderManager.h"
+#include "base/Keys.h"
 #include "platform/Platform.h"
 #include "script/Params.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 #include "support/CapturedLog.h"
 #include "support/TempFolder.h"
 #include "support/TestWindow.h"

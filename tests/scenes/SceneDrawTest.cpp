@@ -10,12 +10,12 @@
 #include <cstdlib>
 
 #include "SceneGLFixture.h"
-#include "graphics/GL.h"
-#include "graphics/PostProcess.h"
+#include "render/GL.h"
+#include "render/PostProcess.h"
 #include "math/Random.h"
 #include "scenes/Mordvale.h"
 #include "scenes/Title.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

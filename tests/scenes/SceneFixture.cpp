@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "core/logic/SyncManager.h"
+#include "sync/SyncManager.h"
 #include "math/Color3.h"
 #include "math/Color4.h"
 #include "math/Random.h"
 #include "script/Params.h"
-#include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
 
 using demomath::Color3;
 using demomath::Color4;

@@ -4,15 +4,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/RenderStats.h"
-#include "graphics/FontManager.h"
-#include "graphics/GL.h"
-#include "graphics/PostProcess.h"
-#include "graphics/ShaderManager.h"
-#include "graphics/TextureManager.h"
+#include "render/RenderStats.h"
+#include "render/FontManager.h"
+#include "render/GL.h"
+#include "render/PostProcess.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
 #include "platform/Platform.h"
-#include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
 #include "support/TestWindow.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "SceneFixture.h"
-#include "core/Demo.h"
-#include "core/logic/SyncManager.h"
-#include "scenes/logic/Overlay.h"
+#include "app/Demo.h"
+#include "sync/SyncManager.h"
+#include "scenes/Overlay.h"
 #include "script/Params.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "SceneGLFixture.h"
-#include "core/Demo.h"
-#include "core/logic/SyncManager.h"
-#include "graphics/GL.h"
+#include "app/Demo.h"
+#include "sync/SyncManager.h"
+#include "render/GL.h"
 #include "scenes/Mordvale.h"
 #include "script/Params.h"
 #include "script/ScriptLoader.h"

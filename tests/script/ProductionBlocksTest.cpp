@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 
 using democore::SyncManager;
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
-#include "platform/Files.h"
-#include "shell/DemoSystem.h"
+#include "base/Files.h"
+#include "app/DemoSystem.h"
 
 using democore::SyncManager;
 

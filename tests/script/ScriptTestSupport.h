@@ -12,8 +12,8 @@
 #include "support/NullProduction.h"
 #include "support/TempFolder.h"
 
-#include "core/Demo.h"
-#include "core/logic/SyncManager.h"
+#include "app/Demo.h"
+#include "sync/SyncManager.h"
 #include "script/Params.h"
 #include "script/ScriptLoader.h"
 

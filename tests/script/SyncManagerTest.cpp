@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "ScriptTestSupport.h"
-#include "core/logic/SyncManager.h"
+#include "sync/SyncManager.h"
 
 using democore::Beat;
 using democore::Event;

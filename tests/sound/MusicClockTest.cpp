@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "SoundFixtures.h"
-#include "core/Sound.h"
-#include "shell/DemoSystem.h"
+#include "app/Sound.h"
+#include "app/DemoSystem.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "SoundFixtures.h"
-#include "platform/Files.h"
+#include "base/Files.h"
 #include "support/ProgramRun.h"
 
 namespace {

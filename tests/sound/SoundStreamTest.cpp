@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "SoundFixtures.h"
-#include "core/Sound.h"
+#include "app/Sound.h"
 
 namespace {
 

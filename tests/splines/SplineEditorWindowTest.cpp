@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "SplineEditorTestSupport.h"
-#include "platform/Keys.h"
+#include "base/Keys.h"
 #include "support/WindowKeys.h"
 
 using demogui::GuiShape;

@@ -11,7 +11,7 @@
 
 #include "SplineTestSupport.h"
 #include "math/SplineManager.h"
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 
 using demomath::ControlPoint;
 using demomath::Spline;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/logic/Log.h"
+#include "base/Log.h"
 
 CapturedLog::CapturedLog() { logging::redirect(&stream_); }
 

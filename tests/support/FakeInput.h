@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "gui/logic/GUIInput.h"
+#include "gui/GUIInput.h"
 
 class FakeInput : public demogui::InputSource {
  public:

@@ -4,8 +4,8 @@
 // a demo without dialog, window or music, so a script's timeline and end
 // time have somewhere to go.
 
-#include "core/Demo.h"
-#include "core/DemoContext.h"
+#include "app/Demo.h"
+#include "sync/DemoContext.h"
 
 class NullProduction : public democore::DemoContext {
  public:

@@ -1,8 +1,8 @@
 #include "TestWindow.h"
 
-#include "shell/DemoSystem.h"
-#include "shell/logic/Log.h"
-#include "shell/logic/StartupSettings.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
+#include "app/StartupSettings.h"
 
 bool openTestWindow(int width, int height) {
   DemoSystem& system = DemoSystem::instance();

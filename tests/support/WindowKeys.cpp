@@ -1,6 +1,6 @@
 #include "WindowKeys.h"
 
-#include "shell/DemoSystem.h"
+#include "app/DemoSystem.h"
 
 namespace {
 void queueKey(platform::MessageType type, int vk) {

@@ -1,0 +1,254 @@
+#include "app/Capture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/Demo.h"
+#include "render/GL.h"
+#include "platform/CaptureIO.h"
+#include "base/Files.h"
+#include "base/Keys.h"
+#include "platform/Platform.h"
+#include "app/CaptureOutput.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double secondsSince(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// For a video: the output's folder must take a file. A file made and removed
+// again tells that without ffmpeg.
+bool checkVideoPath(const std::string& path, std::string& error) {
+  std::error_code failure;
+  if (fs::is_directory(path, failure)) {
+    error = path + " is a folder, not a video file";
+    return false;
+  }
+  const std::string partial = capturePartialPath(path);
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot write " + path + ": " + platform::systemError(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(partial.c_str());
+  return true;
+}
+
+}  // namespace
+
+Capture::Capture(const CommandLine& options) : options_(options), kind_(captureKindFor(options.capturePath)) {
+  width_ = options.modeWidth;
+  height_ = options.modeHeight;
+}
+
+Capture::~Capture() {
+  // A capture that never reached end() (an early return) leaves nothing
+  // behind that could pass for a result.
+  if (writer_) writer_->drain();
+  if (sink_) sink_->abandon();
+}
+
+bool Capture::preflight(std::string& error) {
+  if (kind_ == CaptureKind::Frames) {
+    // Opened and given back at once: begin opens it again, so the folder is
+    // made and the earlier frames are set aside only for a capture that runs.
+    PngFolderSink folder(options_.capturePath, width_, height_, options_.replace);
+    if (!folder.open(error)) return false;
+    folder.abandon();
+    return true;
+  }
+  // yuv420p keeps one colour sample per 2x2 pixels.
+  if (width_ % 2 != 0 || height_ % 2 != 0) {
+    error = "a video needs an even width and height, not " + std::to_string(width_) + "x" + std::to_string(height_);
+    return false;
+  }
+  ffmpeg_ = platform::findProgram("ffmpeg");
+  if (ffmpeg_.empty()) {
+    error = "the ffmpeg program was not found in PATH (it comes with the Debian package ffmpeg); "
+            "a folder as --capture PATH writes PNG frames without it";
+    return false;
+  }
+  return checkVideoPath(options_.capturePath, error);
+}
+
+bool Capture::begin(democore::Demo& demo, std::string& error) {
+  DemoSystem& system = DemoSystem::instance();
+  // From here to end() Ctrl+C and SIGTERM end the capture as a failure,
+  // which takes back whatever it wrote.
+  stopSignals_.install();
+  startMs_ = options_.startMs > 0 ? options_.startMs : 0;
+  endMs_ = options_.endMs >= 0 ? options_.endMs : demo.endTime();
+  frames_ = captureFrameCount(startMs_, endMs_, options_.fps);
+  if (options_.frames > 0 && options_.frames < frames_) {
+    // --frames shortens the range to the frames it allows.
+    frames_ = options_.frames;
+    endMs_ = captureFrameTime(startMs_, frames_, options_.fps);
+  }
+  if (frames_ <= 0) {
+    error = "nothing to capture: the range " + std::to_string(startMs_) + "-" + std::to_string(endMs_) +
+            " ms is empty";
+    return false;
+  }
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  platform::drawableSize(drawableWidth, drawableHeight);
+  if (drawableWidth != width_ || drawableHeight != height_) {
+    error = "the window is " + std::to_string(drawableWidth) + "x" + std::to_string(drawableHeight) +
+            ", not the " + std::to_string(width_) + "x" + std::to_string(height_) + " asked for";
+    return false;
+  }
+
+  // The capture clock replaces the music; nothing should play meanwhile.
+  system.stopMusic();
+
+  if (kind_ == CaptureKind::Frames) {
+    sink_ = std::make_unique<PngFolderSink>(options_.capturePath, width_, height_, options_.replace);
+  } else {
+    VideoEncoding encoding;
+    encoding.outputPath = options_.capturePath;
+    encoding.matroska = files::toLower(fs::path(options_.capturePath).extension().string()) == ".mkv";
+    encoding.width = width_;
+    encoding.height = height_;
+    encoding.fps = options_.fps;
+    const int musicLength = system.musicLength();
+    if (options_.mute) {
+      std::fprintf(stderr, "lumenhaven: --mute: the video has no sound\n");
+    } else if (musicLength <= 0) {
+      std::fprintf(stderr, "lumenhaven: no music was loaded: the video has no sound\n");
+    } else if (startMs_ < musicLength) {
+      encoding.audioPath = files::resolvePath("data\\audio\\" + system.songName());
+      encoding.audioStartMs = startMs_;
+      encoding.audioLengthMs = std::min(endMs_, musicLength) - startMs_;
+    }
+    sink_ = std::make_unique<VideoSink>(ffmpeg_, encoding);
+  }
+  if (!sink_->open(error)) {
+    sink_.reset();
+    return false;
+  }
+  writer_ = std::make_unique<CaptureWriter>(*sink_, width_, height_);
+  logEntry("capturing ", frames_, " frames of ", startMs_, "-", endMs_, " ms at ", options_.fps, " fps to ",
+           options_.capturePath);
+  begun_ = true;
+  started_ = std::chrono::steady_clock::now();
+  lastProgress_ = started_;
+  return true;
+}
+
+void Capture::setFrameClock() {
+  if (!begun_) return;
+  DemoSystem::instance().timer().seek(captureFrameTime(startMs_, next_, options_.fps));
+}
+
+bool Capture::keepRunning() {
+  if (!begun_ || writer_->failed()) return false;
+  if (platform::StopSignals::caught() != 0) return false;
+  if (DemoSystem::instance().keyHeld(vk::Escape)) {
+    cancelled_ = true;
+    return false;
+  }
+  return next_ + 1 < frames_;
+}
+
+void Capture::grabFrame() {
+  if (!begun_ || next_ >= frames_ || writer_->failed()) return;
+  // Read the window's back buffer, where the production has just drawn.
+  GLint boundFramebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &boundFramebuffer);
+  if (boundFramebuffer != 0) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  std::vector<uint8_t> pixels = writer_->acquire();
+  const auto readStart = std::chrono::steady_clock::now();
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  readBackSeconds_ += secondsSince(readStart);
+  if (boundFramebuffer != 0) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(boundFramebuffer));
+  writer_->submit(next_, std::move(pixels));
+  ++next_;
+  reportProgress(next_ == frames_);
+}
+
+void Capture::reportProgress(bool last) {
+  const auto now = std::chrono::steady_clock::now();
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  // A terminal gets one line rewritten a few times a second; a log file a
+  // new line every few seconds.
+  const double interval = terminal ? 0.25 : 5.0;
+  if (!last && std::chrono::duration<double>(now - lastProgress_).count() < interval) return;
+  lastProgress_ = now;
+  const double elapsed = secondsSince(started_);
+  const std::string text = captureProgressText(next_, frames_, elapsed > 0.0 ? next_ / elapsed : 0.0);
+  if (terminal) {
+    std::fprintf(stderr, "\r%-60s", text.c_str());
+    if (last) std::fputc('\n', stderr);
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  std::fflush(stderr);
+  progressShown_ = true;
+}
+
+int Capture::refuse(const std::string& reason) {
+  std::fprintf(stderr, "lumenhaven: capture failed: %s\n", reason.c_str());
+  logEntry("capture failed: ", reason);
+  return 1;
+}
+
+int Capture::fail(const std::string& reason) {
+  if (sink_) sink_->abandon();
+  sink_.reset();
+  return refuse(reason);
+}
+
+int Capture::end() {
+  if (!begun_) {
+    stopSignals_.restore();
+    return 1;
+  }
+  begun_ = false;
+  const bool written = writer_->drain();
+  // A signal may also have ended ffmpeg (Ctrl+C reaches the whole process
+  // group); the signal is the reason either way.
+  const int stopSignal = platform::StopSignals::caught();
+  stopSignals_.restore();
+  const std::string writeError = writer_->error();
+  const long done = writer_->framesWritten();
+  const double outputSeconds = writer_->busySeconds();
+  const double waitSeconds = writer_->waitSeconds();
+  writer_.reset();
+  if (stopSignal != 0) {
+    return fail("stopped by " + platform::StopSignals::name(stopSignal) + " after " + std::to_string(done) +
+                " of " + std::to_string(frames_) + " frames");
+  }
+  if (!written) return fail(writeError);
+  if (cancelled_) return fail("stopped with Escape after " + std::to_string(done) + " of " +
+                              std::to_string(frames_) + " frames");
+  if (done != frames_) {
+    return fail("the run ended after " + std::to_string(done) + " of " + std::to_string(frames_) + " frames");
+  }
+  // The loop's time goes to rendering, reading back and waiting for the
+  // output thread; the encoding itself runs beside the rendering.
+  const double loopSeconds = secondsSince(started_);
+  std::string error;
+  if (!sink_->finish(error)) return fail(error);
+  const double wallSeconds = secondsSince(started_);
+  const std::string summary = captureSummaryText(frames_, startMs_, endMs_, options_.fps, wallSeconds,
+                                                 options_.capturePath, sink_->bytesWritten());
+  const std::string timing = captureTimingText(frames_, loopSeconds - readBackSeconds_ - waitSeconds,
+                                               readBackSeconds_, waitSeconds, outputSeconds);
+  sink_.reset();
+  std::fprintf(stderr, "%s\n%s\n", summary.c_str(), timing.c_str());
+  logEntry(summary);
+  logEntry(timing);
+  return 0;
+}

@@ -1,0 +1,138 @@
+#pragma once
+// Where captured frames go: a folder of PNG files or the ffmpeg program, and
+// the writer thread that feeds either one while the next frame renders.
+//
+// Nothing here touches GL: a frame arrives as a bottom-up RGBA read-back, so
+// the outputs can be tested with frames made up on the spot.
+//
+// A sink is opened, given frames 0, 1, 2... in order, then finished or
+// abandoned. Only a finished sink leaves its output under the final name; an
+// abandoned one removes what it wrote.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/CaptureIO.h"
+#include "app/CapturePlan.h"
+
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual bool open(std::string& error) = 0;
+  // rgb: top-down rows of width x height pixels.
+  virtual bool write(long index, const uint8_t* rgb, std::string& error) = 0;
+  virtual bool finish(std::string& error) = 0;
+  virtual void abandon() = 0;
+  // Bytes written so far (the video's size once finished).
+  virtual uint64_t bytesWritten() const = 0;
+};
+
+// frame_000000.png, frame_000001.png... in a folder, created when missing.
+// Each frame appears under its name only once it is complete.
+//
+// A folder that already holds frames (an earlier capture) is refused unless
+// `replace` is set. A replacing capture writes into a hidden folder inside
+// it and, once finished, removes the earlier frames and moves its own in, so
+// a failure on the way leaves the earlier capture as it was. An abandoned
+// capture takes back what it wrote, and the folder too if it made it.
+class PngFolderSink : public FrameSink {
+ public:
+  PngFolderSink(std::string folder, int width, int height, bool replace = false, int level = 1);
+  bool open(std::string& error) override;
+  bool write(long index, const uint8_t* rgb, std::string& error) override;
+  bool finish(std::string& error) override;
+  void abandon() override;
+  uint64_t bytesWritten() const override { return bytes_; }
+
+ private:
+  // The folder frames are written to now: the folder itself, or the
+  // hidden one inside it while replacing.
+  const std::string& target() const { return staging_.empty() ? folder_ : staging_; }
+
+  std::string folder_;
+  int width_;
+  int height_;
+  bool replace_;
+  int level_;
+  bool madeFolder_ = false;
+  std::string staging_;
+  long written_ = 0;
+  uint64_t bytes_ = 0;
+  std::vector<uint8_t> png_;
+};
+
+// One video written by ffmpeg under a partial name, renamed when ffmpeg has
+// succeeded.
+class VideoSink : public FrameSink {
+ public:
+  // program: the ffmpeg executable; encoding.outputPath: the final name.
+  VideoSink(std::string program, VideoEncoding encoding);
+  bool open(std::string& error) override;
+  bool write(long index, const uint8_t* rgb, std::string& error) override;
+  bool finish(std::string& error) override;
+  void abandon() override;
+  uint64_t bytesWritten() const override { return bytes_; }
+
+ private:
+  std::string program_;
+  VideoEncoding encoding_;
+  std::string partial_;
+  platform::PipedProcess process_;
+  uint64_t bytes_ = 0;
+};
+
+// Takes read-backs from the render thread and hands them to a sink on a
+// thread of its own, a few frames behind. At most `depth` frames wait, so a
+// slow sink slows the rendering instead of filling the memory.
+class CaptureWriter {
+ public:
+  CaptureWriter(FrameSink& sink, int width, int height, int depth = 3);
+  ~CaptureWriter();
+
+  // A buffer for the next read-back (width x height x 4 bytes). Blocks while
+  // every buffer is waiting to be written.
+  std::vector<uint8_t> acquire();
+  void submit(long index, std::vector<uint8_t> rgba);
+  // True once the sink has failed; error() tells why.
+  bool failed() const;
+  std::string error() const;
+  // Waits until every submitted frame is written and stops the thread.
+  // True when every frame was written.
+  bool drain();
+  long framesWritten() const;
+  // Seconds the thread spent converting and writing frames.
+  double busySeconds() const;
+  // Seconds acquire() waited for a free buffer, i.e. the renderer was held
+  // up by the output.
+  double waitSeconds() const;
+
+ private:
+  struct Pending {
+    long index;
+    std::vector<uint8_t> rgba;
+  };
+  void run();
+
+  FrameSink& sink_;
+  int width_;
+  int height_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Pending> queue_;
+  std::vector<std::vector<uint8_t>> spare_;
+  int buffers_ = 0;
+  int depth_;
+  bool closing_ = false;
+  bool failed_ = false;
+  std::string error_;
+  long written_ = 0;
+  double busySeconds_ = 0.0;
+  double waitSeconds_ = 0.0;
+  std::thread thread_;
+};

@@ -1,0 +1,185 @@
+#include "app/Demo.h"
+
+#include <algorithm>
+
+#include "sync/Scene.h"
+#include "sync/SyncManager.h"
+#include "render/ShaderManager.h"
+#include "base/Keys.h"
+#include "platform/Platform.h"
+#include "script/ScriptLoader.h"
+#include "app/DemoSystem.h"
+#include "base/Log.h"
+#include "app/StartupSettings.h"
+
+namespace democore {
+
+Demo::Demo(int type, NoStartup) : DemoContext(type) {}
+
+Demo::Demo(int type, const std::string& scriptPath, NoStartup) : DemoContext(type), scriptPath_(scriptPath) {}
+
+Demo::Demo(int type, const std::string& scriptPath) : DemoContext(type), scriptPath_(scriptPath) {
+  logEntry("initializing demo");
+  readScript();
+
+  settings_ = std::make_unique<StartupSettings>();
+  if (!settings_->runDialog()) {
+    initialised_ = false;
+    return;
+  }
+  DemoSystem& system = DemoSystem::instance();
+  if (!system.createWindowAndGL(*settings_)) {
+    initialised_ = false;
+    return;
+  }
+  logEntry("loading sound ", system.songName());
+  initialised_ = true;
+  system.addLoadingSteps(30);
+  system.advanceLoading(2);
+  system.drawLoadingBar();
+  system.loadMusic("data\\audio\\" + system.songName());
+  system.advanceLoading(28);
+}
+
+Demo::~Demo() {
+  logEntry("demo quitting..");
+  // The production owns its scenes and entries whether or not it got as far
+  // as opening the window.
+  for (auto& entry : scenes_) delete entry.second;
+  timeline_.clear();
+  scenes_.clear();
+  if (initialised_) DemoSystem::instance().releaseSound();
+  DemoSystem::instance().killWindow();
+}
+
+void Demo::readScript() {
+  ScriptLoader loader;
+  loader.load(scriptPath_, this);
+}
+
+bool Demo::isRunning() {
+  DemoSystem& system = DemoSystem::instance();
+  if (system.keyHeld(vk::Escape)) return false;
+  return system.time() < endTime_;
+}
+
+void Demo::start() {
+  logEntry("starting demo now!");
+  running_ = true;
+  DemoSystem::instance().startMusic();
+}
+
+void Demo::stop() {
+  DemoSystem::instance().stopMusic();
+  logEntry("demo stopped!");
+}
+
+void Demo::addScene(const std::string& key, Scene* scene) {
+  scenes_[key] = scene;
+  logEntry("added scene \"", key, "\" to the demo");
+}
+
+Scene* Demo::getScene(const std::string& key) {
+  const auto it = scenes_.find(key);
+  if (it == scenes_.end()) {
+    logEntry("error! Trying to fetch scene ", key, " but it does not exist\n");
+    return nullptr;
+  }
+  return it->second;
+}
+
+void Demo::addTimelineEntry(const std::string& sceneName, int start, int end, int priority) {
+  timeline_.push_back(std::make_unique<TimelineEntry>(sceneName, start, end, priority));
+  logEntry("created a timeline entry for scene \"", sceneName, "\" at [", start, ",", end, "]");
+}
+
+void Demo::entriesByStart(std::vector<TimelineEntry*>& out) const {
+  out.clear();
+  for (const auto& entry : timeline_) out.push_back(entry.get());
+  std::stable_sort(out.begin(), out.end(),
+                   [](const TimelineEntry* a, const TimelineEntry* b) { return a->start < b->start; });
+}
+
+void Demo::initScenes() {
+  for (auto& entry : timeline_) entry->scene = getScene(entry->sceneName);
+  for (auto& scene : scenes_) scene.second->init();
+}
+
+void Demo::advanceTimeline(int t) {
+  for (auto& entry : timeline_) {
+    if (!entry->isActive(t) || !entry->scene) continue;
+    entry->scene->setPosition(entry->positionAt(t));
+    entry->timer->update(t);
+    while (entry->timer->ready()) {
+      entry->scene->update();
+      entry->timer->consume();
+    }
+  }
+}
+
+void Demo::update() {
+  if (!running_) return;
+  advanceTimeline(DemoSystem::instance().time());
+  // After every tick of the frame, so each tick saw the new beat.
+  SyncManager::instance().clearBeatFlags();
+}
+
+std::vector<Scene*> Demo::drawOrder(int t) const {
+  std::vector<const TimelineEntry*> active;
+  for (const auto& entry : timeline_) {
+    if (entry->isActive(t) && entry->scene) active.push_back(entry.get());
+  }
+  std::stable_sort(active.begin(), active.end(),
+                   [](const TimelineEntry* a, const TimelineEntry* b) { return a->priority < b->priority; });
+  std::vector<Scene*> order;
+  for (const TimelineEntry* entry : active) order.push_back(entry->scene);
+  return order;
+}
+
+void Demo::draw() {
+  for (Scene* scene : drawOrder(DemoSystem::instance().time())) scene->draw();
+}
+
+void Demo::handleKeys() {
+  DemoSystem& system = DemoSystem::instance();
+  if (!system.devMode) return;
+  const bool f1 = platform::asyncKeyDown(vk::F1);
+  const bool f2 = platform::asyncKeyDown(vk::F2);
+  const bool control = platform::asyncKeyDown(vk::Control);
+  const bool j = platform::asyncKeyDown('J');
+  const bool reload = (f1 || f2 || j) && !control;
+  const bool reinit = (f2 || j) && !control;
+
+  if (system.keyPressed(vk::Space)) {
+    running_ = !running_;
+    system.setPaused(!running_);
+  }
+  if (reload) {
+    timeline_.clear();
+    readScript();
+    ShaderManager::instance().deleteAllShaders();
+    ShaderManager::instance().loadShaders();
+    initScenes();
+  }
+  if (reinit) {
+    for (auto& scene : scenes_) scene.second->release();
+    initScenes();
+  }
+  // S is the system's mute toggle alone (DemoSystem::handleKeys): switching
+  // the sound here as well would set the volume back in the same frame.
+
+  // Stopwatch on Return: its two values live as long as the program.
+  static bool stopwatchRunning = false;
+  static int stopwatchStart = 0;
+  if (platform::asyncKeyDown(vk::Return)) {
+    if (!stopwatchRunning) {
+      stopwatchRunning = true;
+      stopwatchStart = system.time();
+    }
+  } else if (stopwatchRunning) {
+    logRaw(stopwatchStart, " ", system.time() - stopwatchStart);
+    stopwatchRunning = false;
+  }
+}
+
+}  // namespace democore

@@ -1,0 +1,171 @@
+#include "app/DemoSystem.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "sync/DemoContext.h"
+#include "app/Sound.h"
+#include "render/DrawUtil.h"
+#include "render/GL.h"
+#include "gui/GUIManager.h"
+#include "base/Keys.h"
+#include "base/Log.h"
+#include "app/StartupSettings.h"
+
+DemoSystem& DemoSystem::instance() {
+  static DemoSystem system;
+  return system;
+}
+
+DemoSystem::DemoSystem()
+    : projection_(std::make_unique<Projection>()),
+      timer_(std::make_unique<DemoTimer>()) {
+  window_ = std::make_unique<GLWindow>(projection_.get());
+  render::setProjection(projection_.get());
+}
+
+void DemoSystem::init() {
+  projection_ = std::make_unique<Projection>();
+  window_ = std::make_unique<GLWindow>(projection_.get());
+  timer_ = std::make_unique<DemoTimer>();
+  fps_.reset();
+  render::LoadingBar::instance().reset();
+  render::setProjection(projection_.get());
+  render::setFrameSize(window_->width(), window_->height());
+  unmuted = true;
+  demoEnd_ = 1000;
+}
+
+void DemoSystem::reset() {
+  releaseSound();
+  if (window_) window_->kill();
+  devMode = true;
+  guiShown = false;
+  soundOn = true;
+  soundAllowed = true;
+  alternative = false;
+  jumpTime_ = 0;
+  songName_.clear();
+  init();
+}
+
+// ---- window and OpenGL ------------------------------------------------------
+
+bool DemoSystem::createWindowAndGL(const StartupSettings& settings) {
+  logEntry("sound loaded, creating window");
+  if (!window_->createWindow(settings.width(), settings.height(), 32, settings.fullscreen,
+                             settings.alwaysOnTop, settings.samples(), settings.refreshRate())) {
+    logEntry("ERROR! could not create window!\n");
+    logEntry("ERROR! could not create window!\n");
+    return false;
+  }
+  logEntry("window created, starting up openGL");
+  projection_->init(settings.width(), settings.height());
+  soundAllowed = settings.sound;
+  alternative = settings.alternative;
+  logEntry("openGL started, starting up GLEW");
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) logEntry("cannot initialize GLEW!");
+  // GLEW may leave an error behind on some drivers; it is not ours to report.
+  glGetError();
+  setBaseLineWidth(1.4f);
+  setBasePointSize(1.6f);
+  return true;
+}
+
+void DemoSystem::killWindow() { window_->kill(); }
+
+void DemoSystem::setWindowTitle(const std::string& text) { platform::setWindowTitle(text); }
+
+void DemoSystem::swapBuffers() { platform::swapBuffers(); }
+
+// ---- clock and music -------------------------------------------------------
+
+bool DemoSystem::updateClock() {
+  const bool pulled = timer_->update(musicPosition(), musicLength());
+  fps_.update(timer_->time());
+  return pulled;
+}
+
+void DemoSystem::loadMusic(const std::string& path) {
+  unmuted = true;
+  sound_ = Sound::create();
+  sound_->init();
+  music_ = new SoundStream();
+  music_->load(path);
+  Sound::setAudible(soundOn && soundAllowed);
+  music_->setVolume(1.0f);
+}
+
+void DemoSystem::startMusic() {
+  if (music_) music_->play();
+  timer_->start();
+}
+
+void DemoSystem::stopMusic() {
+  if (music_) music_->pause();
+}
+
+void DemoSystem::setPaused(bool paused) {
+  if (music_) music_->setPaused(paused);
+  timer_->setPaused(paused);
+}
+
+void DemoSystem::seekRelative(int ms) {
+  // The stream adds the step to its position in 32 bits and ignores a
+  // target past the music's end; a step that far is left out here, before
+  // the sum could overflow.
+  if (music_ && static_cast<int64_t>(music_->position()) + ms <= INT_MAX) music_->seekRelative(ms);
+  timer_->seekRelative(ms);
+}
+
+void DemoSystem::jumpToJumpTime() {
+  if (music_) music_->setPosition(jumpTime_);
+  timer_->seek(jumpTime_);
+}
+
+int DemoSystem::musicPosition() { return music_ ? music_->position() : 0; }
+
+int DemoSystem::musicLength() const { return music_ ? music_->length() : 0; }
+
+void DemoSystem::toggleMute() {
+  unmuted = !unmuted;
+  if (music_) music_->setVolume(unmuted ? 1.0f : 0.0f);
+}
+
+void DemoSystem::setSoundOn(bool on) {
+  soundOn = on && soundAllowed;
+  if (sound_ && music_) music_->setVolume(1.0f);
+}
+
+void DemoSystem::releaseSound() {
+  if (music_) {
+    music_->pause();
+    music_->release();
+    delete music_;
+    music_ = nullptr;
+  }
+  if (sound_) {
+    sound_->close();
+    sound_ = nullptr;
+  }
+}
+
+// ---- developer keys --------------------------------------------------------
+
+void DemoSystem::handleKeys(democore::DemoContext* production) {
+  if (!devMode) return;
+  if (guiShown && production && production->prodType == 1) {
+    if (demogui::GUIManager::instance().update()) return;
+  }
+  const int step = (platform::asyncKeyDown(vk::LShift) || platform::asyncKeyDown(vk::RShift) ||
+                    platform::asyncKeyDown(vk::Shift))
+                       ? 2
+                       : 1000;
+  if (keyHeld(vk::Left)) seekRelative(-step);
+  if (keyHeld(vk::Right)) seekRelative(step);
+  if (keyPressed('J')) jumpToJumpTime();
+  if (keyPressed('S')) toggleMute();
+  if (keyPressed(vk::Tab)) toggleGui();
+  if (production) production->handleKeys();
+}

@@ -1,0 +1,140 @@
+#include "gui/GUIManager.h"
+
+#include "app/Demo.h"
+#include "gui/GUIDialogs.h"
+#include "gui/GUIDraw.h"
+#include "gui/GUIInput.h"
+#include "gui/InfoWindows.h"
+#include "gui/SplineEditorWindow.h"
+#include "gui/TimelineWindow.h"
+#include "base/Keys.h"
+
+namespace demogui {
+
+GUIManager& GUIManager::instance() {
+  static GUIManager manager;
+  return manager;
+}
+
+GUIManager::GUIManager() = default;
+GUIManager::~GUIManager() = default;
+
+namespace {
+
+template <typename W>
+W* place(std::unique_ptr<W>& slot, GUIManager* manager, int x, int y, int w, int h) {
+  slot = std::make_unique<W>();
+  slot->setBounds(x, y, w, h);
+  slot->setManager(manager);
+  return slot.get();
+}
+
+}  // namespace
+
+void GUIManager::start(democore::DemoContext* production, int screenW, int screenH) {
+  reset();
+  demo = production;
+  setScreenWidth(screenW);
+  input().windowHeight = screenH;
+
+  // Every object is created, placed, given the manager and asked for its
+  // controls, in this order.
+  const int dialogX = (screenW - 200) / 2;
+  const int dialogY = (screenH - 100) / 2;
+  place(confirmationDialog, this, dialogX, dialogY, 200, 100)->createControls();
+  place(infoDialog, this, dialogX, dialogY, 200, 100)->createControls();
+  place(textInputDialog, this, dialogX, dialogY, 200, 100)->createControls();
+  TimelineWindow* timeline = place(timelineWindow, this, 0, 300, screenW, 250);
+  timeline->demo = dynamic_cast<democore::Demo*>(production);
+  timeline->createControls();
+  place(splineEditorWindow, this, 0, 100, screenW, 550)->createControls();
+  place(generalInfoWindow, this, 20, 35, 140, 72)->createControls();
+  place(renderStatisticsWindow, this, 20, 120, 150, 70)->createControls();
+  place(helpWindow, this, screenW - 200, 35, 150, 72)->createControls();
+
+  views[0] = {timelineWindow.get(), generalInfoWindow.get(), renderStatisticsWindow.get(), helpWindow.get()};
+  views[1] = {splineEditorWindow.get()};
+  views[2] = {generalInfoWindow.get(), renderStatisticsWindow.get(), helpWindow.get()};
+  currentView = 1;
+}
+
+void GUIManager::reset() {
+  activeDialog = nullptr;
+  dialogOwner = nullptr;
+  dialogType = 0;
+  dialogResult = DialogAnswer();
+  dialogId.clear();
+  for (std::vector<GUIWindow*>& view : views) view.clear();
+  timelineWindow.reset();
+  generalInfoWindow.reset();
+  renderStatisticsWindow.reset();
+  helpWindow.reset();
+  splineEditorWindow.reset();
+  confirmationDialog.reset();
+  infoDialog.reset();
+  textInputDialog.reset();
+  demo = nullptr;
+  currentView = 1;
+}
+
+const std::vector<GUIWindow*>& GUIManager::shownWindows() const {
+  static const std::vector<GUIWindow*> none;
+  if (currentView < 1 || currentView > 3) return none;
+  return views[currentView - 1];
+}
+
+bool GUIManager::update() {
+  const InputState& in = input();
+  if (activeDialog) {
+    // The open dialog gets all input wherever the mouse is.
+    GUIDialog* dialog = activeDialog;
+    sendMouseEvents(*dialog);
+    if (in.keyTyped) dialog->onKey(in.keyCode);
+    if (dialog->update()) {
+      dialogResult = dialog->result();
+      activeDialog = nullptr;
+      // Closed before the owner hears of it, so the owner may open another.
+      if (dialogOwner) dialogOwner->onDialogResult(dialogId, dialogResult);
+    }
+    return true;
+  }
+
+  if (keyHeld(vk::Control)) {
+    if (keyHeld('1')) currentView = 1;
+    if (keyHeld('2')) currentView = 2;
+    if (keyHeld('3')) currentView = 3;
+  }
+
+  bool focusHeld = false;
+  for (GUIWindow* window : shownWindows()) {
+    if (window->update()) focusHeld = true;
+  }
+  return focusHeld;
+}
+
+void GUIManager::openDialog(GUIWindow* owner, int type, const std::string& id) {
+  GUIDialog* dialog = nullptr;
+  switch (type) {
+    case 1: dialog = confirmationDialog.get(); break;
+    case 2: dialog = infoDialog.get(); break;
+    case 3: dialog = textInputDialog.get(); break;
+    default: break;
+  }
+  if (!dialog) return;
+  dialogType = type;
+  dialog->open();
+  activeDialog = dialog;
+  dialogOwner = owner;
+  dialogId = id;
+}
+
+void GUIManager::draw() {
+  beginGUIDraw();
+  for (GUIWindow* window : shownWindows()) window->draw();
+  const InputState& in = input();
+  fillRect(in.mouseX - 2, in.mouseY - 2, 4, 4, demomath::Color4(1.0f, 0.0f, 0.0f, 1.0f));
+  if (activeDialog) activeDialog->draw();
+  endGUIDraw();
+}
+
+}  // namespace demogui

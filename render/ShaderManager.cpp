@@ -1,0 +1,293 @@
+#include "render/ShaderManager.h"
+
+#include <vector>
+
+#include "render/RenderStats.h"
+#include "render/GL.h"
+#include "base/Files.h"
+#include "render/GLErrors.h"
+#include "base/Log.h"
+
+namespace {
+
+const char* const kShaderFolder = "data\\shaders\\";
+constexpr int kInfoLogSize = 4096;
+
+void printInfoLog(GLhandleARB handle, const char* header) {
+  if (!glIsShader(handle)) return;
+  std::vector<char> text(kInfoLogSize + 1, '\0');
+  GLsizei length = 0;
+  glGetShaderInfoLog(handle, kInfoLogSize, &length, text.data());
+  if (length > 0) {
+    logEntry(header);
+    logEntry(std::string(text.data(), static_cast<size_t>(length)));
+  }
+}
+
+bool compiledOk(GLhandleARB handle) {
+  GLint status = GL_FALSE;
+  if (glIsShader(handle)) glGetShaderiv(handle, GL_COMPILE_STATUS, &status);
+  return status == GL_TRUE;
+}
+
+void deleteObjects(const Shader& shader) {
+  glDeleteShader(shader.vertexShader);
+  glDeleteShader(shader.fragmentShader);
+  glDeleteProgram(shader.program);
+}
+
+}  // namespace
+
+// ---- ShaderManager ---------------------------------------------------------
+
+ShaderManager& ShaderManager::instance() {
+  static ShaderManager manager;
+  return manager;
+}
+
+void ShaderManager::clear() {
+  current_ = nullptr;
+  shaders_.clear();
+}
+
+void ShaderManager::loadShaders() {
+  std::vector<std::string> vertexFiles;
+  std::vector<std::string> fragmentFiles;
+  listDirectory(std::string(kShaderFolder) + "*.vs", vertexFiles, true);
+  listDirectory(std::string(kShaderFolder) + "*.fs", fragmentFiles, true);
+
+  if (vertexFiles.size() != fragmentFiles.size()) {
+    logEntry("Error! Vertex and fragment shader counts do not match!");
+    logEntry("    ", vertexFiles.size(), " vertex and ", fragmentFiles.size(), " fragment shaders");
+    for (const std::string& file : vertexFiles) logEntry("   vertex shader filename: ", file);
+    for (const std::string& file : fragmentFiles) logEntry("   fragment shader filename: ", file);
+    return;
+  }
+
+  logEntry("");
+  logEntry("loadShaders()");
+  logEntry("-------------");
+  for (size_t i = 0; i < vertexFiles.size(); ++i) {
+    const std::string& vertexFile = vertexFiles[i];
+    const std::string name = vertexFile.substr(0, vertexFile.size() - 3);
+    logEntry("shader #", i, ": ", name);
+
+    std::string vertexSource;
+    std::string fragmentSource;
+    const std::string vertexPath = kShaderFolder + vertexFile;
+    const std::string fragmentPath = kShaderFolder + fragmentFiles[i];
+    std::string refusal;
+    const bool vertexRead = files::readText(vertexPath, vertexSource, files::kShaderLimit, &refusal);
+    if (!vertexRead) logEntry("Cannot open shader source file ", vertexPath, files::refusalNote(refusal));
+    const bool fragmentRead = files::readText(fragmentPath, fragmentSource, files::kShaderLimit, &refusal);
+    if (!fragmentRead) logEntry("Cannot open shader source file ", fragmentPath, files::refusalNote(refusal));
+
+    if (vertexRead && fragmentRead) {
+      std::unique_ptr<Shader> shader = build(name, vertexSource, fragmentSource);
+      auto old = shaders_.find(name);
+      if (old != shaders_.end()) {
+        if (current_ == old->second.get()) current_ = nullptr;
+        deleteObjects(*old->second);
+      }
+      shaders_[name] = std::move(shader);
+    } else {
+      logEntry("can't load ", name, ", not compiled, will not work, sky will fall etc");
+    }
+  }
+  logEntry("");
+}
+
+std::unique_ptr<Shader> ShaderManager::build(const std::string& name, const std::string& vertexSource,
+                                             const std::string& fragmentSource) {
+  auto shader = std::make_unique<Shader>();
+  shader->name = name;
+  shader->used = false;
+
+  render::checkGLError("vertex1");
+  shader->vertexShader = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
+  render::checkGLError("vertex2");
+  const GLcharARB* vertexText = vertexSource.c_str();
+  glShaderSourceARB(shader->vertexShader, 1, &vertexText, nullptr);
+  render::checkGLError("vertex3");
+  glCompileShaderARB(shader->vertexShader);
+  render::checkGLError("vertex4");
+  printInfoLog(shader->vertexShader, "output from vertex shader:");
+  const bool vertexOk = compiledOk(shader->vertexShader);
+  if (!vertexOk) logEntry("shader ", name, ": vertex shader did not compile");
+
+  render::checkGLError("fragment1");
+  shader->fragmentShader = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+  render::checkGLError("fragment2");
+  const GLcharARB* fragmentText = fragmentSource.c_str();
+  glShaderSourceARB(shader->fragmentShader, 1, &fragmentText, nullptr);
+  render::checkGLError("fragment3");
+  glCompileShaderARB(shader->fragmentShader);
+  render::checkGLError("fragment4");
+  printInfoLog(shader->fragmentShader, "output from fragment shader:");
+  const bool fragmentOk = compiledOk(shader->fragmentShader);
+  if (!fragmentOk) logEntry("shader ", name, ": fragment shader did not compile");
+  shader->compiled = vertexOk && fragmentOk;
+
+  render::checkGLError("program1");
+  shader->program = glCreateProgramObjectARB();
+  render::checkGLError("program2");
+  glAttachObjectARB(shader->program, shader->vertexShader);
+  render::checkGLError("program3");
+  glAttachObjectARB(shader->program, shader->fragmentShader);
+  render::checkGLError("program4");
+  glLinkProgramARB(shader->program);
+  render::checkGLError("program5");
+
+  GLint linked = GL_FALSE;
+  glGetProgramiv(shader->program, GL_LINK_STATUS, &linked);
+  shader->linked = linked == GL_TRUE;
+  if (!shader->linked) {
+    logEntry("shader ", name, ": program did not link");
+    std::vector<char> text(kInfoLogSize + 1, '\0');
+    GLsizei length = 0;
+    glGetProgramInfoLog(shader->program, kInfoLogSize, &length, text.data());
+    if (length > 0) {
+      logEntry("output from program link:");
+      logEntry(std::string(text.data(), static_cast<size_t>(length)));
+    }
+  }
+  shader->bound = false;
+  return shader;
+}
+
+void ShaderManager::deleteAllShaders() {
+  for (auto& entry : shaders_) deleteObjects(*entry.second);
+  // The current shader dies with the rest; keeping a pointer to it would let
+  // the next unbindShader write into a destroyed record.
+  current_ = nullptr;
+  shaders_.clear();
+}
+
+Shader* ShaderManager::getShader(const std::string& name) {
+  auto found = shaders_.find(name);
+  if (found == shaders_.end()) {
+    logEntry("Cannot find shader ", name, "!");
+    return nullptr;
+  }
+  return found->second.get();
+}
+
+void ShaderManager::unbindShader() {
+  if (current_) {
+    current_->bound = false;
+    current_ = nullptr;
+  } else {
+    logEntry("trying to unbind a shader when none are bound!");
+  }
+  glUseProgramObjectARB(0);
+}
+
+void ShaderManager::dumpUnusedShaders() {
+  logEntry("");
+  logEntry("ShaderManager::dumpUnusedShaders()");
+  logEntry("-------------------");
+  for (const auto& [name, shader] : shaders_) {
+    if (!shader->used) logEntry("  unused shader: ", name);
+  }
+  logEntry("");
+}
+
+// ---- Shader ----------------------------------------------------------------
+
+void Shader::bind() {
+  ++RenderStats::instance().shadersBound;
+  used = true;
+  bound = true;
+  ShaderManager::instance().current_ = this;
+  // A program that did not link cannot be made current: GL would refuse with
+  // an error and keep whatever program was current before. Drawing with the
+  // fixed pipeline instead is the harmless stand-in.
+  glUseProgramObjectARB(linked ? program : 0);
+}
+
+int Shader::uniformLocation(const std::string& variable) {
+  if (!bound) {
+    logEntry("trying to set uniforms or vertex attributes but shader ", name, " is not bound");
+  }
+  // An unlinked program has no uniforms to look up (asking is a GL error).
+  const GLint location = linked ? glGetUniformLocationARB(program, variable.c_str()) : -1;
+  if (location == -1) logEntry("Cannot find uniform variable ", variable, " in shader ", name);
+  return location;
+}
+
+int Shader::attribLocation(const std::string& variable) {
+  if (!bound) {
+    logEntry("trying to set uniforms or vertex attributes but shader ", name, " is not bound");
+  }
+  const GLint location = linked ? glGetAttribLocationARB(program, variable.c_str()) : -1;
+  if (location == -1) logEntry("Cannot find attrib ", variable, " in shader ", name);
+  return location;
+}
+
+// Every setter: find the location, then one GL call with it.
+#define LH_UNIFORM_SETTER(signature, call)      \
+  bool Shader::signature {                      \
+    const GLint location = uniformLocation(variable); \
+    if (location == -1) return false;           \
+    call;                                       \
+    return true;                                \
+  }
+
+LH_UNIFORM_SETTER(setUniform1f(const std::string& variable, float v0), glUniform1fARB(location, v0))
+LH_UNIFORM_SETTER(setUniform2f(const std::string& variable, float v0, float v1),
+                  glUniform2fARB(location, v0, v1))
+LH_UNIFORM_SETTER(setUniform3f(const std::string& variable, float v0, float v1, float v2),
+                  glUniform3fARB(location, v0, v1, v2))
+LH_UNIFORM_SETTER(setUniform4f(const std::string& variable, float v0, float v1, float v2, float v3),
+                  glUniform4fARB(location, v0, v1, v2, v3))
+LH_UNIFORM_SETTER(setUniform1i(const std::string& variable, int v0), glUniform1i(location, v0))
+LH_UNIFORM_SETTER(setUniform2i(const std::string& variable, int v0, int v1),
+                  glUniform2i(location, v0, v1))
+LH_UNIFORM_SETTER(setUniform3i(const std::string& variable, int v0, int v1, int v2),
+                  glUniform3i(location, v0, v1, v2))
+LH_UNIFORM_SETTER(setUniform4i(const std::string& variable, int v0, int v1, int v2, int v3),
+                  glUniform4i(location, v0, v1, v2, v3))
+LH_UNIFORM_SETTER(setUniform1fv(const std::string& variable, int count, const float* values),
+                  glUniform1fv(location, count, values))
+LH_UNIFORM_SETTER(setUniform2fv(const std::string& variable, int count, const float* values),
+                  glUniform2fv(location, count, values))
+LH_UNIFORM_SETTER(setUniform3fv(const std::string& variable, int count, const float* values),
+                  glUniform3fv(location, count, values))
+LH_UNIFORM_SETTER(setUniform4fv(const std::string& variable, int count, const float* values),
+                  glUniform4fv(location, count, values))
+LH_UNIFORM_SETTER(setUniform1iv(const std::string& variable, int count, const int* values),
+                  glUniform1iv(location, count, values))
+LH_UNIFORM_SETTER(setUniform2iv(const std::string& variable, int count, const int* values),
+                  glUniform2iv(location, count, values))
+LH_UNIFORM_SETTER(setUniform3iv(const std::string& variable, int count, const int* values),
+                  glUniform3iv(location, count, values))
+LH_UNIFORM_SETTER(setUniform4iv(const std::string& variable, int count, const int* values),
+                  glUniform4iv(location, count, values))
+LH_UNIFORM_SETTER(setUniformMatrix2fv(const std::string& variable, int count, bool transpose,
+                                      const float* values),
+                  glUniformMatrix2fv(location, count, transpose ? GL_TRUE : GL_FALSE, values))
+LH_UNIFORM_SETTER(setUniformMatrix3fv(const std::string& variable, int count, bool transpose,
+                                      const float* values),
+                  glUniformMatrix3fv(location, count, transpose ? GL_TRUE : GL_FALSE, values))
+LH_UNIFORM_SETTER(setUniformMatrix4fv(const std::string& variable, int count, bool transpose,
+                                      const float* values),
+                  glUniformMatrix4fv(location, count, transpose ? GL_TRUE : GL_FALSE, values))
+#undef LH_UNIFORM_SETTER
+
+#define LH_ATTRIB_SETTER(signature, call)       \
+  bool Shader::signature {                      \
+    const GLint location = attribLocation(variable); \
+    if (location == -1) return false;           \
+    call;                                       \
+    return true;                                \
+  }
+
+LH_ATTRIB_SETTER(setVertexAttrib1f(const std::string& variable, float v0),
+                 glVertexAttrib1f(static_cast<GLuint>(location), v0))
+LH_ATTRIB_SETTER(setVertexAttrib2f(const std::string& variable, float v0, float v1),
+                 glVertexAttrib2f(static_cast<GLuint>(location), v0, v1))
+LH_ATTRIB_SETTER(setVertexAttrib3f(const std::string& variable, float v0, float v1, float v2),
+                 glVertexAttrib3f(static_cast<GLuint>(location), v0, v1, v2))
+LH_ATTRIB_SETTER(setVertexAttrib4f(const std::string& variable, float v0, float v1, float v2, float v3),
+                 glVertexAttrib4f(static_cast<GLuint>(location), v0, v1, v2, v3))
+#undef LH_ATTRIB_SETTER

@@ -1,0 +1,53 @@
+#pragma once
+// Lumenhaven: the glowing site at the centre of Mordvale. It owns the four
+// corner pillars, the particle fountain that climbs them, one ley-line
+// network per pillar and the light beams, and runs them in a fixed order
+// every tick. The camera aims its shots around `focus`.
+//
+// It selects no parameter namespace itself: it reads from the one the scene
+// selected ("mordvale").
+
+#include <memory>
+#include <vector>
+
+#include "math/Vector3.h"
+#include "scenes/Beam.h"
+#include "scenes/LeyNetwork.h"
+#include "scenes/Particle.h"
+#include "scenes/Pillar.h"
+
+namespace scenes {
+
+class VertexBatch;
+
+class Lumenhaven {
+ public:
+  static const int kPillars = 4;
+
+  // Places the pillars, empties the particles and beams and grows a new
+  // ley-line network from each pillar's foot.
+  void init();
+  // One tick: ley networks, fountain births and ticks, beam ageing, and the
+  // "beamadd" trigger's beams.
+  void update();
+  void draw() const;
+
+  // Regrows every ley network at random (the reaction to a camera cut).
+  void regrowLeyNetworks();
+  // Adds the integer part of a random "beamadd" value of beams at point.
+  void spawnBeams(const demomath::Vector3& point);
+
+  // The beams, as draw() sends them.
+  void appendBeams(VertexBatch& triangles) const;
+
+  demomath::Vector3 focus = demomath::Vector3(0.0f, 20.0f, 0.0f);
+  std::vector<Particle> particles;
+  std::vector<Pillar> pillars;
+  std::vector<std::unique_ptr<LeyNetwork>> leyNetworks;
+  std::vector<Beam> beams;
+
+ private:
+  void addParticles(float strength);
+};
+
+}  // namespace scenes
