@@ -18,6 +18,7 @@
 #include "scenes/Mordvale.h"
 #include "scenes/Title.h"
 #include "app/Capture.h"
+#include "app/DemoGuiHost.h"
 #include "render/DebugOverlay.h"
 #include "app/DemoSystem.h"
 #include "app/CommandLine.h"
@@ -80,7 +81,7 @@ void startUp(democore::Demo& demo) {
   MeshManager::instance().loadMeshes();
   registerFonts();
   demomath::seedRandom(commandLine().capturePath.empty() ? platform::timeMs() : kCaptureSeed);
-  demogui::startGUI(&demo);
+  demogui::startGUI(programGuiHost(&demo));
   demo.addScene("title", new Title());
   demo.addScene("mordvale", new Mordvale());
   TextureManager::instance().uploadTextures();
@@ -98,7 +99,7 @@ void startUpPoemDisk(poemdisk::PoetryDisk& disk) {
   TextureManager::instance().loadImages();
   registerFonts();
   demomath::seedRandom(platform::timeMs());
-  demogui::startGUI(&disk);
+  demogui::startGUI(programGuiHost(&disk));
   TextureManager::instance().uploadTextures();
   disk.initScenes();
   disk.start();

@@ -3,10 +3,11 @@
 #include "render/DrawUtil.h"
 #include "render/FontManager.h"
 #include "render/GL.h"
+#include "render/Viewport.h"
 #include "gui/GUIManager.h"
 #include "gui/GUIDraw.h"
 #include "gui/GUIInput.h"
-#include "app/DemoSystem.h"
+#include "gui/GuiHost.h"
 
 namespace demogui {
 namespace {
@@ -46,7 +47,7 @@ void GLPainter::beginFrame(int width, int height) {
 }
 
 void GLPainter::endFrame() {
-  DemoSystem::instance().perspective();
+  render::perspective();
   glDepthMask(GL_TRUE);
 }
 
@@ -76,16 +77,15 @@ float GLPainter::textWidth(const std::string& text) { return font_ ? font_->text
 
 float GLPainter::lineHeight() { return font_ ? font_->textHeight() : 0.0f; }
 
-void startGUI(democore::DemoContext* production) {
-  GLWindow& window = DemoSystem::instance().window();
-  const int width = window.width();
-  const int height = window.height();
+void startGUI(GuiHost& host) {
+  const int width = host.windowWidth();
+  const int height = host.windowHeight();
   Font* font = FontManager::instance().getFont("guifont");
   if (font) font->setScale(0.5f);
   glPainter().setFont(font);
   setPainter(&glPainter());
   resetColors();
-  GUIManager::instance().start(production, width, height);
+  GUIManager::instance().start(host, width, height);
 }
 
 void pollInput() { pollInputFrom(inputSource()); }

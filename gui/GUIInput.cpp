@@ -1,6 +1,7 @@
 #include "gui/GUIInput.h"
 
-#include "app/DemoSystem.h"
+#include "gui/GUIManager.h"
+#include "gui/GuiHost.h"
 
 namespace demogui {
 namespace {
@@ -12,24 +13,30 @@ InputSource* g_source = nullptr;
 // is the window's: some codes appear twice, which changes nothing.
 const int kPolledCodes[] = {8, 13, 33, 34, 35, 36, 37, 38, 39, 40, 45, 46, 32, 46, 44, 59, 45, 33, 63};
 
-}  // namespace
+// What the GUI reads before it has a host: nothing is pressed.
+class NoInput : public InputSource {
+ public:
+  float mouseX() override { return 0.0f; }
+  float mouseY() override { return 0.0f; }
+  float wheel() override { return 0.0f; }
+  bool leftButton() override { return false; }
+  bool rightButton() override { return false; }
+  int windowHeight() override { return 0; }
+  bool keyPressed(int) override { return false; }
+  bool keyHeld(int) override { return false; }
+};
 
-float WindowInputSource::mouseX() { return DemoSystem::instance().window().mouseX(); }
-float WindowInputSource::mouseY() { return DemoSystem::instance().window().mouseY(); }
-float WindowInputSource::wheel() { return DemoSystem::instance().window().wheel(); }
-bool WindowInputSource::leftButton() { return DemoSystem::instance().window().leftButton(); }
-bool WindowInputSource::rightButton() { return DemoSystem::instance().window().rightButton(); }
-int WindowInputSource::windowHeight() { return DemoSystem::instance().window().height(); }
-bool WindowInputSource::keyPressed(int vk) { return DemoSystem::instance().keyPressed(vk); }
-bool WindowInputSource::keyHeld(int vk) { return DemoSystem::instance().keyHeld(vk); }
+}  // namespace
 
 InputState& input() { return g_input; }
 
 void setInputSource(InputSource* source) { g_source = source; }
 
 InputSource& inputSource() {
-  static WindowInputSource window;
-  return g_source ? *g_source : window;
+  if (g_source) return *g_source;
+  if (GuiHost* host = GUIManager::instance().host) return *host;
+  static NoInput none;
+  return none;
 }
 
 bool keyHeld(int vk) { return inputSource().keyHeld(vk); }

@@ -4,8 +4,8 @@
 // this snapshot, never the window directly, so a frame sees one consistent
 // state and tests can fill it by hand.
 //
-// Where the values come from is an InputSource: the engine's window by
-// default, a fake in tests.
+// Where the values come from is an InputSource: the GUI's host (the
+// program's window) by default, a fake in tests.
 
 namespace demogui {
 
@@ -22,19 +22,6 @@ class InputSource {
   // A key-down edge of this frame, and a key that is down, by virtual-key code.
   virtual bool keyPressed(int vk) = 0;
   virtual bool keyHeld(int vk) = 0;
-};
-
-// Reads the engine's GL window (through DemoSystem).
-class WindowInputSource : public InputSource {
- public:
-  float mouseX() override;
-  float mouseY() override;
-  float wheel() override;
-  bool leftButton() override;
-  bool rightButton() override;
-  int windowHeight() override;
-  bool keyPressed(int vk) override;
-  bool keyHeld(int vk) override;
 };
 
 struct InputState {
@@ -63,7 +50,8 @@ struct InputState {
 // The process-wide snapshot (tests may write it directly).
 InputState& input();
 
-// The source pollInput and keyHeld read; null means the engine's window.
+// The source pollInput and keyHeld read; null means the host the GUI was
+// started with (before that: no mouse, no buttons, no keys).
 void setInputSource(InputSource* source);
 InputSource& inputSource();
 

@@ -1,6 +1,5 @@
 #include "gui/GUIManager.h"
 
-#include "app/Demo.h"
 #include "gui/GUIDialogs.h"
 #include "gui/GUIDraw.h"
 #include "gui/GUIInput.h"
@@ -31,9 +30,9 @@ W* place(std::unique_ptr<W>& slot, GUIManager* manager, int x, int y, int w, int
 
 }  // namespace
 
-void GUIManager::start(democore::DemoContext* production, int screenW, int screenH) {
+void GUIManager::start(GuiHost& guiHost, int screenW, int screenH) {
   reset();
-  demo = production;
+  host = &guiHost;
   setScreenWidth(screenW);
   input().windowHeight = screenH;
 
@@ -44,9 +43,7 @@ void GUIManager::start(democore::DemoContext* production, int screenW, int scree
   place(confirmationDialog, this, dialogX, dialogY, 200, 100)->createControls();
   place(infoDialog, this, dialogX, dialogY, 200, 100)->createControls();
   place(textInputDialog, this, dialogX, dialogY, 200, 100)->createControls();
-  TimelineWindow* timeline = place(timelineWindow, this, 0, 300, screenW, 250);
-  timeline->demo = dynamic_cast<democore::Demo*>(production);
-  timeline->createControls();
+  place(timelineWindow, this, 0, 300, screenW, 250)->createControls();
   place(splineEditorWindow, this, 0, 100, screenW, 550)->createControls();
   place(generalInfoWindow, this, 20, 35, 140, 72)->createControls();
   place(renderStatisticsWindow, this, 20, 120, 150, 70)->createControls();
@@ -73,7 +70,7 @@ void GUIManager::reset() {
   confirmationDialog.reset();
   infoDialog.reset();
   textInputDialog.reset();
-  demo = nullptr;
+  host = nullptr;
   currentView = 1;
 }
 

@@ -18,12 +18,9 @@
 
 #include "gui/GUIComponent.h"
 
-namespace democore {
-class DemoContext;
-}
-
 namespace demogui {
 
+class GuiHost;
 class GUIWindow;
 class GUIDialog;
 class TimelineWindow;
@@ -41,8 +38,9 @@ class GUIManager {
   ~GUIManager();
 
   // Creates, places and fills every window and dialog for a screen of this
-  // size, in a fixed order, and starts in view 1.
-  void start(democore::DemoContext* production, int screenWidth, int screenHeight);
+  // size, in a fixed order, and starts in view 1. The windows read the
+  // clock, the production and the spline files through `host`.
+  void start(GuiHost& host, int screenWidth, int screenHeight);
   // Forgets every window and dialog (tests start from a clean manager).
   void reset();
 
@@ -55,7 +53,7 @@ class GUIManager {
   // The windows of the current view.
   const std::vector<GUIWindow*>& shownWindows() const;
 
-  democore::DemoContext* demo = nullptr;  // not owned
+  GuiHost* host = nullptr;  // not owned
   int currentView = 1;
   std::vector<GUIWindow*> views[3];
 
@@ -82,12 +80,14 @@ class GUIManager {
 
 namespace demogui {
 
-// Reads the window size, takes the "guifont" font at scale 0.5, installs
-// the OpenGL painter, sets the colours and lays the GUI out. Called once,
-// after the fonts are registered.
-void startGUI(democore::DemoContext* production);
+// Reads the window size from the host, takes the "guifont" font at scale
+// 0.5, installs the OpenGL painter, sets the colours and lays the GUI out
+// on the host. Called once, after the fonts are registered; the host must
+// outlive the GUI.
+void startGUI(GuiHost& host);
 
-// Rebuilds the input snapshot from the window; every frame, shown or not.
+// Rebuilds the input snapshot from the input source (the host's window);
+// every frame, shown or not.
 void pollInput();
 
 }  // namespace demogui

@@ -2,12 +2,15 @@
 
 #include "gui/GUIDraw.h"
 #include "gui/GUIInput.h"
+#include "gui/GUIManager.h"
 #include "gui/GUIWidgets.h"
 #include "base/Log.h"
 
 namespace demogui {
 
 GUIWindow::~GUIWindow() = default;
+
+GuiHost* GUIWindow::host() const { return manager ? manager->host : nullptr; }
 
 bool GUIWindow::update() { return routeInput(true); }
 

@@ -25,6 +25,7 @@
 namespace demogui {
 
 class GUIManager;
+class GuiHost;
 class GUIButton;
 class GUICheckbox;
 class GUIListBox;
@@ -41,6 +42,9 @@ class GUIWindow : public GUIComponent {
   virtual void createControls() = 0;
   virtual bool update();
   virtual void setManager(GUIManager* owner) { manager = owner; }
+  // The program the window's manager was started on; null for a window
+  // outside a started manager.
+  GuiHost* host() const;
   // The mouse is inside the window and over some widget, enabled or not.
   virtual bool isMouseOverWidget() const;
   virtual void onButtonClicked(const std::string& /*name*/) {}

@@ -7,7 +7,7 @@
 #include "render/FontManager.h"
 #include "gui/GUIDraw.h"
 #include "gui/GUIManager.h"
-#include "app/DemoSystem.h"
+#include "gui/GuiHost.h"
 
 namespace demogui {
 namespace {
@@ -46,14 +46,15 @@ const char* const kHelpLines[10] = {
 
 void GeneralInfoWindow::draw() {
   drawFrame();
-  const DemoSystem& system = DemoSystem::instance();
+  GuiHost* program = host();
+  if (!program) return;
   const int L = lineHeight();
   const int flags = TEXT_LEFT | TEXT_TOP;
-  drawText(x + 4, y + 2, line("fps = ", system.fps()), flags);
-  drawText(x + 4, y + 2 + L, line("time = ", system.time()), flags);
-  drawText(x + 4, y + 2 + 2 * L, line("demo end = ", system.demoEnd()), flags);
-  drawText(x + 4, y + 2 + 3 * L, line("jump time = ", system.jumpTime()), flags);
-  const int view = manager ? manager->currentView : 0;
+  drawText(x + 4, y + 2, line("fps = ", program->fps()), flags);
+  drawText(x + 4, y + 2 + L, line("time = ", program->time()), flags);
+  drawText(x + 4, y + 2 + 2 * L, line("demo end = ", program->demoEnd()), flags);
+  drawText(x + 4, y + 2 + 3 * L, line("jump time = ", program->jumpTime()), flags);
+  const int view = manager->currentView;
   if (const char* name = viewName(view)) drawText(x + 4, y + 2 + 4 * L, name, flags);
   drawWidgets();
 }

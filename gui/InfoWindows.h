@@ -1,7 +1,9 @@
 #pragma once
 // The three read-only windows of views 1 and 3: frame rate and times, what
 // the last frame drew, and the list of developer keys. They have no widgets
-// and react to no input; every value is formatted afresh each frame.
+// and react to no input; every value is formatted afresh each frame. The
+// clock and its marks come from the GUI's host: outside a started GUI the
+// general information window draws its frame only.
 
 #include "gui/GUIWindow.h"
 

@@ -10,10 +10,10 @@
 #include "render/FontManager.h"
 #include "gui/GUIDraw.h"
 #include "gui/GUIWidgets.h"
+#include "gui/GuiHost.h"
 #include "gui/GuiPainter.h"
 #include "gui/SplineEditorWindow.h"
 #include "math/Spline.h"
-#include "app/DemoSystem.h"
 
 using demomath::Color4;
 using demomath::ControlPoint;
@@ -51,8 +51,10 @@ void SplineEditorWindow::draw() {
     if (spline->pointCount() > 0 && showPoints_ && showPoints_->isTicked()) drawPoints();
     if (spline->pointCount() > 0) drawStartAndEnd();
   }
-  const int now = timeToX(DemoSystem::instance().time());
-  drawLine(now, y, now, y + height, kTimeCursorColor);
+  if (GuiHost* program = host()) {
+    const int now = timeToX(program->time());
+    drawLine(now, y, now, y + height, kTimeCursorColor);
+  }
   drawWidgets();
 }
 

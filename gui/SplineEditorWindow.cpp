@@ -7,15 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <vector>
 
-#include "app/Demo.h"
 #include "gui/GUIDialogs.h"
 #include "gui/GUIDraw.h"
 #include "gui/GUIInput.h"
 #include "gui/GUIManager.h"
 #include "gui/GUIWidgets.h"
+#include "gui/GuiHost.h"
 #include "math/Spline.h"
 #include "math/SplineManager.h"
 #include "base/Keys.h"
@@ -320,17 +321,19 @@ void SplineEditorWindow::goToSplineEnd() {
 }
 
 void SplineEditorWindow::saveSpline() {
+  GuiHost* program = host();
+  if (!program) return;
   const std::string& name = spline->name();
   if (name.empty()) {
     showError("cannot save spline: it has no name");
     return;
   }
-  if (!SplineManager::isSafeName(name)) {
+  if (!program->isSplineNameAllowed(name)) {
     showError("cannot save spline: its name must not contain a path separator, \"..\" or control characters");
     return;
   }
-  const std::string path = SplineManager::splinePath(name);
-  if (SplineManager::instance().saveSpline(*spline)) {
+  const std::string path = program->splineFilePath(name);
+  if (program->saveSpline(*spline)) {
     showAction("saved spline file " + path);
   } else {
     showError("could not write spline file " + path);
@@ -340,13 +343,15 @@ void SplineEditorWindow::saveSpline() {
 void SplineEditorWindow::reloadSpline() {
   // The file of the spline's current name replaces what is being edited;
   // when it cannot be read, the edited curve stays as it is.
+  GuiHost* program = host();
+  if (!program) return;
   const std::string name = spline->name();
   // A file without a name line keeps the name the spline has.
   Spline loaded;
   loaded.setName(name);
-  if (!SplineManager::instance().loadSpline(name, &loaded)) {
-    if (SplineManager::isSafeName(name)) {
-      showError("could not read spline file " + SplineManager::splinePath(name));
+  if (!program->loadSpline(name, &loaded)) {
+    if (program->isSplineNameAllowed(name)) {
+      showError("could not read spline file " + program->splineFilePath(name));
     } else {
       showError("cannot load spline: its name must not contain a path separator, \"..\" or control characters");
     }
@@ -374,11 +379,13 @@ void SplineEditorWindow::renameSpline(const std::string& name) {
   // The name becomes a file name: refuse anything that would not stay a
   // plain file inside the spline folder, and keep the spline as it was.
   // An empty name would be saved as the hidden file ".txt".
+  GuiHost* program = host();
+  if (!program) return;
   if (name.empty()) {
     showError("spline name refused: it must not be empty");
     return;
   }
-  if (!SplineManager::isSafeName(name)) {
+  if (!program->isSplineNameAllowed(name)) {
     showError("spline name refused: it must not contain a path separator, \"..\" or control characters");
     return;
   }
@@ -390,14 +397,14 @@ void SplineEditorWindow::renameSpline(const std::string& name) {
 }
 
 void SplineEditorWindow::linkToEffect(const std::string& sceneName) {
-  auto* demo = dynamic_cast<democore::Demo*>(manager ? manager->demo : nullptr);
-  const democore::TimelineEntry* found = nullptr;
-  if (demo) {
-    std::vector<democore::TimelineEntry*> entries;
-    demo->entriesByStart(entries);
-    for (const democore::TimelineEntry* entry : entries) {
-      if (entry->sceneName == sceneName) {
-        found = entry;
+  // The first entry by start time that shows the scene.
+  GuiHost* program = host();
+  const std::optional<GuiTimeline> timeline = program ? program->timeline() : std::nullopt;
+  const GuiTimelineEntry* found = nullptr;
+  if (timeline) {
+    for (const GuiTimelineEntry& entry : timeline->entries) {
+      if (entry.sceneName == sceneName) {
+        found = &entry;
         break;
       }
     }

@@ -10,7 +10,10 @@
 // in time. The right button scrolls the axis, the wheel zooms it.
 //
 // The window owns the spline it edits ("testispline" at start-up, renamed
-// by "new spline") and registers it with the SplineManager. Every frame the
+// by "new spline") and registers it with the SplineManager. Its file is
+// saved and reloaded through the GUI's host, which also gives the demo time
+// of the cursor and the timeline of "move to effect"; outside a started GUI
+// (no host) those do nothing. Every frame the
 // controls are read back into the window and the spline (zoom, edit mode,
 // type, shape sliders, value range) before anything else uses them.
 //

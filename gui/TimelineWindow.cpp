@@ -1,14 +1,14 @@
 #include "gui/TimelineWindow.h"
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/Demo.h"
 #include "sync/SyncManager.h"
 #include "render/FontManager.h"
 #include "gui/GUIDraw.h"
-#include "app/DemoSystem.h"
+#include "gui/GuiHost.h"
 
 namespace demogui {
 namespace {
@@ -30,42 +30,44 @@ bool visible(int x0, int x1) { return x0 <= screenWidth() && x1 >= 0; }
 }  // namespace
 
 int TimelineWindow::timeToX(int t) const {
-  const double offset = (static_cast<double>(t) - static_cast<double>(DemoSystem::instance().time())) / 100.0;
+  GuiHost* program = host();
+  const int now = program ? program->time() : 0;
+  const double offset = (static_cast<double>(t) - static_cast<double>(now)) / 100.0;
   return screenWidth() / 2 + static_cast<int>(offset);
 }
 
 void TimelineWindow::draw() {
   drawFrame();
+  GuiHost* program = host();
+  if (!program) return;
   setLineWidth(1.0f);
-  const DemoSystem& system = DemoSystem::instance();
+  const std::optional<GuiTimeline> timeline = program->timeline();
   const GuiColors& palette = colors();
   const int middle = screenWidth() / 2;
 
   // Now: the red line in the middle with the time just above it.
   drawLine(middle, y + 15, middle, y + height, kRed);
-  drawText(middle, y + 15, format(system.time()), TEXT_HCENTER | TEXT_BOTTOM);
+  drawText(middle, y + 15, format(program->time()), TEXT_HCENTER | TEXT_BOTTOM);
 
-  if (demo) {
-    const int endX = timeToX(demo->endTime());
+  if (timeline) {
+    const int endX = timeToX(timeline->endTime);
     drawLine(endX, y, endX, y + height, kRed);
     drawText(endX, y + height - 30, "demo end", kTopLeft);
   }
-  const int jumpX = timeToX(system.jumpTime());
+  const int jumpX = timeToX(program->jumpTime());
   drawLine(jumpX, y, jumpX, y + height, kBlue);
   drawText(jumpX, y + height - 30, "jump time", kTopLeft);
 
-  if (demo) {
-    std::vector<democore::TimelineEntry*> entries;
-    demo->entriesByStart(entries);
+  if (timeline) {
     const int top = y + kEffectBand;
-    for (const democore::TimelineEntry* entry : entries) {
-      const int x0 = timeToX(entry->start);
-      const int x1 = timeToX(entry->end);
+    for (const GuiTimelineEntry& entry : timeline->entries) {
+      const int x0 = timeToX(entry.start);
+      const int x1 = timeToX(entry.end);
       if (!visible(x0, x1)) continue;
       drawRect(x0, top, x1 - x0, kBandHeight, palette.windowOutline);
-      drawText(x0 + 15, top + 10, "effect: " + entry->sceneName, kTopLeft);
-      drawText(x0 + 15, top + lineHeight() + 12, format("[", entry->start, ", ", entry->end, "]"), kTopLeft);
-      drawText(x1, top + kBandHeight + 10, format(entry->end), TEXT_HCENTER | TEXT_TOP);
+      drawText(x0 + 15, top + 10, "effect: " + entry.sceneName, kTopLeft);
+      drawText(x0 + 15, top + lineHeight() + 12, format("[", entry.start, ", ", entry.end, "]"), kTopLeft);
+      drawText(x1, top + kBandHeight + 10, format(entry.end), TEXT_HCENTER | TEXT_TOP);
     }
   }
 

@@ -5,14 +5,12 @@
 // the sync events and the trigger lists, each in a band of its own, with the
 // production's end and the jump time marked.
 //
-// It reads the production, the sync manager and the clock afresh every
-// frame, and has no controls and no input of its own.
+// It reads the clock and the production's timeline from the GUI's host and
+// the sync data from the sync manager, afresh every frame, and has no
+// controls and no input of its own. Outside a started GUI (no host) it
+// draws its frame only.
 
 #include "gui/GUIWindow.h"
-
-namespace democore {
-class Demo;
-}
 
 namespace demogui {
 
@@ -23,8 +21,6 @@ class TimelineWindow : public GUIWindow {
 
   // screen width / 2 + (t - now) / 100, truncated towards zero.
   int timeToX(int t) const;
-
-  democore::Demo* demo = nullptr;  // not owned
 
   // Band tops below the window's top edge; every band is 50 pixels high.
   static constexpr int kEffectBand = 30;

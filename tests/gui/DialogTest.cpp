@@ -28,7 +28,7 @@ class GuiDialogs : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    manager().start(&demo, kScreenWidth, kScreenHeight);
+    manager().start(host, kScreenWidth, kScreenHeight);
   }
   static GUIManager& manager() { return GUIManager::instance(); }
   void update() { manager().update(); }
@@ -37,6 +37,7 @@ class GuiDialogs : public GuiTest {
   }
 
   BareDemo demo;
+  DemoGuiHost host{&demo};
   Owner owner;
 };
 

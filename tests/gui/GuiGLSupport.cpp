@@ -44,7 +44,7 @@ void GuiGLTest::SetUp() {
   FontManager::instance().addFont("guifont", "data/fonts/testi.fnt", "testi_0.png");
   RenderStats::instance().reset();
 
-  demogui::startGUI(&demo);
+  demogui::startGUI(host);
   tee = std::make_unique<TeePainter>(demogui::glPainter());
   demogui::setPainter(tee.get());
   // The mouse marker away from everything the tests look at.

@@ -70,6 +70,7 @@ class GuiGLTest : public ::testing::Test {
   std::string saveFrame(const std::string& name) const;
 
   BareDemo demo;
+  DemoGuiHost host{&demo};
   std::unique_ptr<TeePainter> tee;
   std::vector<unsigned char> pixels_;  // rows bottom first, RGB
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Demo.h"
+#include "app/DemoGuiHost.h"
 #include "gui/GUIInput.h"
 #include "gui/GuiPainter.h"
 #include "support/FakeInput.h"

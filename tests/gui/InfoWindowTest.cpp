@@ -16,7 +16,7 @@ class GuiInfoWindows : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    GUIManager::instance().start(&demo, kScreenWidth, kScreenHeight);
+    GUIManager::instance().start(host, kScreenWidth, kScreenHeight);
     RenderStats::instance().reset();
   }
   void TearDown() override {
@@ -24,6 +24,7 @@ class GuiInfoWindows : public GuiTest {
     GuiTest::TearDown();
   }
   BareDemo demo;
+  DemoGuiHost host{&demo};
 };
 
 TEST_F(GuiInfoWindows, GeneralInfoShowsClockMarksAndTheViewNameLineByLine) {

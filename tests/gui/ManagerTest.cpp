@@ -45,7 +45,7 @@ class GuiManagerRouting : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    manager().start(&demo, kScreenWidth, kScreenHeight);
+    manager().start(host, kScreenWidth, kScreenHeight);
     probe.setBounds(300, 50, 200, 150);
     probe.setManager(&manager());
     probe.createControls();
@@ -56,6 +56,7 @@ class GuiManagerRouting : public GuiTest {
   void showProbe() { manager().views[0].push_back(&probe); }
 
   BareDemo demo;
+  DemoGuiHost host{&demo};
   ProbeWindow probe;
   bool lastUpdate = false;
 };
@@ -84,7 +85,7 @@ TEST_F(GuiManagerRouting, StartUpPlacesEveryWindowAndDialog) {
     EXPECT_EQ(c.window->height, c.h) << c.name;
     EXPECT_EQ(c.window->manager, &m) << c.name;
   }
-  EXPECT_EQ(m.timelineWindow->demo, &demo);
+  EXPECT_EQ(m.timelineWindow->host(), &host);
   EXPECT_EQ(m.currentView, 1);
   EXPECT_EQ(m.activeDialog, nullptr);
   // The dialogs have their controls.

@@ -15,7 +15,7 @@ class GuiTimeline : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    GUIManager::instance().start(&demo, kScreenWidth, kScreenHeight);
+    GUIManager::instance().start(host, kScreenWidth, kScreenHeight);
     window = GUIManager::instance().timelineWindow.get();
   }
   void at(int ms) {
@@ -33,6 +33,7 @@ class GuiTimeline : public GuiTest {
   }
 
   BareDemo demo;
+  DemoGuiHost host{&demo};
   TimelineWindow* window = nullptr;
 };
 

@@ -16,6 +16,7 @@
 
 #include "SplineTestSupport.h"
 #include "app/Demo.h"
+#include "app/DemoGuiHost.h"
 #include "gui/GUIDialogs.h"
 #include "gui/GUIDraw.h"
 #include "gui/GUIInput.h"
@@ -84,7 +85,7 @@ class SplineEditorTest : public ::testing::Test {
     demogui::setInputSource(&fake);
     demogui::input() = demogui::InputState();
     demogui::input().windowHeight = 600;
-    demogui::GUIManager::instance().start(&demo, 800, 600);
+    demogui::GUIManager::instance().start(host, 800, 600);
     demogui::GUIManager::instance().currentView = 2;
     editor = demogui::GUIManager::instance().splineEditorWindow.get();
     spline = editor->spline;
@@ -149,6 +150,7 @@ class SplineEditorTest : public ::testing::Test {
   SplinePainter painter;
   FakeInput fake;
   BareDemo demo;
+  DemoGuiHost host{&demo};
   demogui::SplineEditorWindow* editor = nullptr;
   demomath::Spline* spline = nullptr;
 };

@@ -1,0 +1,55 @@
+#include "app/DemoGuiHost.h"
+
+#include <vector>
+
+#include "app/Demo.h"
+#include "app/DemoSystem.h"
+#include "math/SplineManager.h"
+
+using demomath::SplineManager;
+
+int DemoGuiHost::time() { return DemoSystem::instance().time(); }
+float DemoGuiHost::fps() { return DemoSystem::instance().fps(); }
+int DemoGuiHost::jumpTime() { return DemoSystem::instance().jumpTime(); }
+int DemoGuiHost::demoEnd() { return DemoSystem::instance().demoEnd(); }
+
+std::optional<demogui::GuiTimeline> DemoGuiHost::timeline() {
+  // Only the demo production has a timeline; the poem disk has none.
+  const auto* demo = dynamic_cast<const democore::Demo*>(production_);
+  if (!demo) return std::nullopt;
+  demogui::GuiTimeline copy;
+  copy.endTime = demo->endTime();
+  std::vector<democore::TimelineEntry*> entries;
+  demo->entriesByStart(entries);
+  copy.entries.reserve(entries.size());
+  for (const democore::TimelineEntry* entry : entries) {
+    copy.entries.push_back({entry->sceneName, entry->start, entry->end});
+  }
+  return copy;
+}
+
+int DemoGuiHost::windowWidth() { return DemoSystem::instance().window().width(); }
+
+float DemoGuiHost::mouseX() { return DemoSystem::instance().window().mouseX(); }
+float DemoGuiHost::mouseY() { return DemoSystem::instance().window().mouseY(); }
+float DemoGuiHost::wheel() { return DemoSystem::instance().window().wheel(); }
+bool DemoGuiHost::leftButton() { return DemoSystem::instance().window().leftButton(); }
+bool DemoGuiHost::rightButton() { return DemoSystem::instance().window().rightButton(); }
+int DemoGuiHost::windowHeight() { return DemoSystem::instance().window().height(); }
+bool DemoGuiHost::keyPressed(int vk) { return DemoSystem::instance().keyPressed(vk); }
+bool DemoGuiHost::keyHeld(int vk) { return DemoSystem::instance().keyHeld(vk); }
+
+bool DemoGuiHost::isSplineNameAllowed(const std::string& name) { return SplineManager::isSafeName(name); }
+std::string DemoGuiHost::splineFilePath(const std::string& name) { return SplineManager::splinePath(name); }
+
+bool DemoGuiHost::loadSpline(const std::string& name, demomath::Spline* spline) {
+  return SplineManager::instance().loadSpline(name, spline);
+}
+
+bool DemoGuiHost::saveSpline(const demomath::Spline& spline) { return SplineManager::instance().saveSpline(spline); }
+
+DemoGuiHost& programGuiHost(democore::DemoContext* production) {
+  static DemoGuiHost host(nullptr);
+  host.setProduction(production);
+  return host;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// DemoGuiHost: the developer GUI's host in the program. It answers the GUI
+// from DemoSystem (clock, frame rate, jump time, demo end, the GL window's
+// size, mouse and keys), from the production being played (its timeline,
+// when it is a Demo) and from the spline files.
+//
+// Use: the start-up hands programGuiHost(production) to demogui::startGUI.
+// Tests may build their own over a production of theirs.
+
+#include <optional>
+#include <string>
+
+#include "gui/GuiHost.h"
+
+namespace democore {
+class DemoContext;
+}
+
+class DemoGuiHost : public demogui::GuiHost {
+ public:
+  explicit DemoGuiHost(democore::DemoContext* production) : production_(production) {}
+
+  void setProduction(democore::DemoContext* production) { production_ = production; }
+
+  int time() override;
+  float fps() override;
+  int jumpTime() override;
+  int demoEnd() override;
+  std::optional<demogui::GuiTimeline> timeline() override;
+  int windowWidth() override;
+
+  float mouseX() override;
+  float mouseY() override;
+  float wheel() override;
+  bool leftButton() override;
+  bool rightButton() override;
+  int windowHeight() override;
+  bool keyPressed(int vk) override;
+  bool keyHeld(int vk) override;
+
+  bool isSplineNameAllowed(const std::string& name) override;
+  std::string splineFilePath(const std::string& name) override;
+  bool loadSpline(const std::string& name, demomath::Spline* spline) override;
+  bool saveSpline(const demomath::Spline& spline) override;
+
+ private:
+  democore::DemoContext* production_;  // not owned
+};
+
+// The host the program's GUI runs on, now reading this production. It lives
+// to the end of the process, as the GUI does.
+DemoGuiHost& programGuiHost(democore::DemoContext* production);

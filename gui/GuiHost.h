@@ -1,0 +1,65 @@
+#pragma once
+// GuiHost: what the developer GUI asks of the program it runs in, and the
+// only way it reaches it: the demo clock and its marks, the production's
+// timeline, the window's size, mouse and keys (the InputSource half), and
+// the spline files. The program hands one to startGUI, which gives it to the
+// GUI manager; the windows ask the manager's host every frame, so nothing
+// they show is kept from an earlier frame.
+//
+// What it does NOT cover: the sync data (the timeline window reads events
+// and trigger lists from the SyncManager itself) and the spline registry
+// (the spline editor registers its spline with the SplineManager).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/GUIInput.h"
+
+namespace demomath {
+class Spline;
+}
+
+namespace demogui {
+
+// One entry of the production's timeline, as the GUI shows it.
+struct GuiTimelineEntry {
+  std::string sceneName;
+  int start = 0;
+  int end = 0;
+};
+
+// The production's own end time and its timeline entries by start time.
+struct GuiTimeline {
+  int endTime = 0;
+  std::vector<GuiTimelineEntry> entries;
+};
+
+class GuiHost : public InputSource {
+ public:
+  // The demo clock in milliseconds, and the frame rate.
+  virtual int time() = 0;
+  virtual float fps() = 0;
+  // The jump time, and the program's demo end (which is not the
+  // production's own end time).
+  virtual int jumpTime() = 0;
+  virtual int demoEnd() = 0;
+  // A copy of the production's timeline; none for a production without
+  // one (the poem disk).
+  virtual std::optional<GuiTimeline> timeline() = 0;
+  // The window's width; its height is InputSource::windowHeight.
+  virtual int windowWidth() = 0;
+
+  // Spline files, by spline name. Only names that stay plain file names in
+  // the spline folder are allowed; the path is the one the log and the
+  // messages show. loadSpline appends the file's points to the spline and
+  // is false when the file could not be read or the name is refused;
+  // saveSpline replaces the file of the spline's name and is false when it
+  // could not be written or the name is refused.
+  virtual bool isSplineNameAllowed(const std::string& name) = 0;
+  virtual std::string splineFilePath(const std::string& name) = 0;
+  virtual bool loadSpline(const std::string& name, demomath::Spline* spline) = 0;
+  virtual bool saveSpline(const demomath::Spline& spline) = 0;
+};
+
+}  // namespace demogui
