@@ -144,6 +144,20 @@ TEST_F(GuiTimeline, TheEndMarkerIsTheProductionsEndTime) {
   EXPECT_FLOAT_EQ(label->x, 500.0f);
 }
 
+TEST_F(GuiTimeline, AProductionWithoutATimelineShowsTheClockButNoEndMarkerOrEffects) {
+  // The poem disk is no Demo: the window keeps its clock, jump time and sync
+  // bands but has no production end or effects to show.
+  NullProduction disk(3);
+  DemoGuiHost diskHost(&disk);
+  GUIManager::instance().start(diskHost, kScreenWidth, kScreenHeight);
+  window = GUIManager::instance().timelineWindow.get();
+  at(20000);
+  EXPECT_NE(painter.findText("20000"), nullptr);
+  EXPECT_NE(painter.findText("jump time"), nullptr);
+  EXPECT_EQ(painter.findText("demo end"), nullptr);
+  EXPECT_TRUE(boxesIn(TimelineWindow::kEffectBand).empty());
+}
+
 TEST_F(GuiTimeline, ATriggerListBoxRunsFromItsFirstTriggerToTheEndOfItsLast) {
   democore::SyncManager& sync = democore::SyncManager::instance();
   democore::TriggerList future;
