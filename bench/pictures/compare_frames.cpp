@@ -66,9 +66,10 @@ int main(int argc, char** argv) {
     ++failed;
     std::printf("DIFFERS %s\n", framecompare::describeFrame(result, fps, startMs).c_str());
   }
-  std::printf("worst %s\n", framecompare::describeFrame(*framecompare::worstFrame(results), fps, startMs).c_str());
-  std::printf("%zu frames compared, %ld differ (a frame may differ in at most %.1f %% of its values, "
-              "each by more than %d/255)\n",
-              results.size(), failed, (1000 - framecompare::kRequiredPerMille) / 10.0, framecompare::kTolerance);
+  std::printf("worst: %s\n", framecompare::describeFrame(*framecompare::worstFrame(results), fps, startMs).c_str());
+  std::printf("%zu frames compared, %ld %s (a frame passes with at least %.1f %% of its channel values "
+              "within %d/255)\n",
+              results.size(), failed, failed == 1 ? "differs" : "differ", framecompare::kRequiredPerMille / 10.0,
+              framecompare::kTolerance);
   return failed ? 1 : 0;
 }
