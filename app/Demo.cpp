@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "script/ScriptLoader.h"
 #include "app/DemoSystem.h"
+#include "app/ScriptSinks.h"
 #include "base/Log.h"
 #include "app/StartupSettings.h"
 
@@ -53,7 +54,8 @@ Demo::~Demo() {
 }
 
 void Demo::readScript() {
-  ScriptLoader loader;
+  EngineScriptSinks sinks(this);
+  ScriptLoader loader(sinks);
   loader.load(scriptPath_, this);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/Demo.h"
 #include "app/DemoSystem.h"
+#include "app/SplineFiles.h"
 #include "math/SplineManager.h"
 
 using demomath::SplineManager;
@@ -40,13 +41,13 @@ bool DemoGuiHost::keyPressed(int vk) { return DemoSystem::instance().keyPressed(
 bool DemoGuiHost::keyHeld(int vk) { return DemoSystem::instance().keyHeld(vk); }
 
 bool DemoGuiHost::isSplineNameAllowed(const std::string& name) { return SplineManager::isSafeName(name); }
-std::string DemoGuiHost::splineFilePath(const std::string& name) { return SplineManager::splinePath(name); }
+std::string DemoGuiHost::splineFilePath(const std::string& name) { return splinefiles::splinePath(name); }
 
 bool DemoGuiHost::loadSpline(const std::string& name, demomath::Spline* spline) {
-  return SplineManager::instance().loadSpline(name, spline);
+  return splinefiles::loadSpline(name, spline);
 }
 
-bool DemoGuiHost::saveSpline(const demomath::Spline& spline) { return SplineManager::instance().saveSpline(spline); }
+bool DemoGuiHost::saveSpline(const demomath::Spline& spline) { return splinefiles::saveSpline(spline); }
 
 DemoGuiHost& programGuiHost(democore::DemoContext* production) {
   static DemoGuiHost host(nullptr);

@@ -15,6 +15,7 @@
 #include "math/Random.h"
 #include "platform/Platform.h"
 #include "poemdisk/PoetryDisk.h"
+#include "app/ScriptSinks.h"
 #include "scenes/Mordvale.h"
 #include "scenes/Title.h"
 #include "app/Capture.h"
@@ -124,7 +125,7 @@ int runProduction() {
   poemdisk::PoetryDisk* disk = nullptr;
   democore::DemoContext* production = nullptr;
   if (commandLine().poemdisk) {
-    disk = new poemdisk::PoetryDisk(3, commandLine().poemdiskScript);
+    disk = new poemdisk::PoetryDisk(3, commandLine().poemdiskScript, &engineResourceSink());
     production = disk;
   } else {
     demo = new democore::Demo(1, "data/script.txt");

@@ -12,6 +12,7 @@
 
 #include "tests/support/NullProduction.h"
 #include "sync/SyncManager.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "app/DemoSystem.h"
 
@@ -48,7 +49,8 @@ inline std::filesystem::path enterDataFolder() {
 inline bool loadScript() {
   if (!std::filesystem::exists("data/script.txt")) return false;
   NullProduction production(1);  // a demo production that only receives the script's blocks
-  ScriptLoader loader;
+  EngineScriptSinks sinks(&production);
+  ScriptLoader loader(sinks);
   loader.load("data/script.txt", &production);
   return true;
 }

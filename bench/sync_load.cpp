@@ -12,7 +12,8 @@
 #include "app/Demo.h"
 #include "sync/SyncManager.h"
 #include "math/Spline.h"
-#include "math/SplineManager.h"
+#include "app/ScriptSinks.h"
+#include "app/SplineFiles.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"
 
@@ -47,7 +48,8 @@ void BM_ParseTriggers(benchmark::State& state) {
   logging::redirect(&quiet);
   BenchDemo demo;
   for (auto _ : state) {
-    ScriptLoader loader;
+    EngineScriptSinks sinks(&demo);
+    ScriptLoader loader(sinks);
     loader.readText(script);
     loader.interpret(&demo);
     benchmark::DoNotOptimize(democore::SyncManager::instance().getTriggerList("many").count());
@@ -69,7 +71,7 @@ void BM_LoadSplinePoints(benchmark::State& state) {
   }
   for (auto _ : state) {
     demomath::Spline spline;
-    demomath::SplineManager::readSplineLines(lines, spline);
+    splinefiles::readSplineLines(lines, spline);
     benchmark::DoNotOptimize(spline.pointCount());
   }
   state.counters["points"] = count;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Demo.h"
+#include "app/ScriptSinks.h"
 #include "sync/DemoContext.h"
 #include "script/PoemRecords.h"
 #include "script/ScriptLoader.h"
@@ -39,14 +40,18 @@ class FuzzPoemDisk : public democore::DemoContext, public PoemReceiver {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  ScriptLoader loader;
-  loader.readText(text);
+  const auto run = [&text](democore::DemoContext* production) {
+    EngineScriptSinks sinks(production);
+    ScriptLoader loader(sinks);
+    loader.readText(text);
+    loader.interpret(production);
+  };
   if (data[0] & 1) {
     FuzzPoemDisk disk;
-    loader.interpret(&disk);
+    run(&disk);
   } else {
     FuzzDemo demo;
-    loader.interpret(&demo);
+    run(&demo);
   }
   return 0;
 }

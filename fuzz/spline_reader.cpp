@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "math/Spline.h"
-#include "math/SplineManager.h"
+#include "app/SplineFiles.h"
 #include "base/Files.h"
 
 using demomath::Spline;
-using demomath::SplineManager;
 
 namespace {
 
@@ -66,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   Spline s;
   s.setValueRange(-1e30f, 1e30f);
-  SplineManager::readSplineLines(linesOf(text), s);
+  splinefiles::readSplineLines(linesOf(text), s);
   checkInvariants(s);
   evaluate(s);
 
@@ -90,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Written and read back, the points keep their times and flags.
   Spline back;
-  SplineManager::readSplineLines(SplineManager::splineFileLines(s), back);
+  splinefiles::readSplineLines(splinefiles::splineFileLines(s), back);
   if (back.pointCount() != s.pointCount()) std::abort();
   for (int i = 0; i < s.pointCount(); ++i) {
     if (back.point(i).time != s.point(i).time || back.point(i).split != s.point(i).split) std::abort();

@@ -11,8 +11,8 @@
 
 namespace poemdisk {
 
-PoetryDisk::PoetryDisk(int type, const std::string& scriptPath)
-    : DemoContext(type), jukebox_(std::make_unique<Jukebox>()), scriptPath_(scriptPath) {
+PoetryDisk::PoetryDisk(int type, const std::string& scriptPath, ResourceSink* resources)
+    : DemoContext(type), jukebox_(std::make_unique<Jukebox>()), scriptPath_(scriptPath), resources_(resources) {
   logEntry("initializing poem disk");
   readScript();
 
@@ -34,8 +34,9 @@ PoetryDisk::PoetryDisk(int type, const std::string& scriptPath)
   startJukebox();
 }
 
-PoetryDisk::PoetryDisk(int type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox)
-    : DemoContext(type), jukebox_(std::move(jukebox)), scriptPath_(scriptPath) {
+PoetryDisk::PoetryDisk(int type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox,
+                       ResourceSink* resources)
+    : DemoContext(type), jukebox_(std::move(jukebox)), scriptPath_(scriptPath), resources_(resources) {
   logEntry("initializing poem disk");
   readScript();
   startJukebox();
@@ -59,7 +60,9 @@ void PoetryDisk::startJukebox() {
 void PoetryDisk::readScript() {
   poems_.clear();
   currentPoem_ = nullptr;
-  ScriptLoader loader;
+  ScriptSinks sinks;
+  sinks.resources = resources_;
+  ScriptLoader loader(sinks);
   loader.load(scriptPath_, this);
 }
 

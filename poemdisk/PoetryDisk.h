@@ -12,7 +12,8 @@
 // Time comes from the system millisecond clock, not the demo clock: the
 // demo's music never starts here. The poem views tick at a fixed 10 ms.
 //
-// The script's songinfo and poem blocks arrive through PoemReceiver.
+// The script's songinfo and poem blocks arrive through PoemReceiver; its
+// resource blocks go to the resource sink the disk is created with.
 
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "poemdisk/Jukebox.h"
 #include "poemdisk/PoemView.h"
 #include "script/PoemRecords.h"
+#include "script/ScriptSinks.h"
 
 class StartupSettings;
 
@@ -45,8 +47,10 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
   static constexpr int kTickMs = 10;
 
   // Reads the script, asks for the display settings, opens the window and
-  // starts the jukebox on the first song.
-  PoetryDisk(int type, const std::string& scriptPath);
+  // starts the jukebox on the first song. The script's texture,
+  // rendertarget, mesh and material blocks go to `resources`, which must
+  // outlive the disk (the reload key reads the script again).
+  PoetryDisk(int type, const std::string& scriptPath, ResourceSink* resources);
   ~PoetryDisk() override;
 
   void handleKeys() override;
@@ -78,7 +82,8 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
  protected:
   // For tests: reads the script and starts the jukebox given, but asks for
   // no settings and opens no window.
-  PoetryDisk(int type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox);
+  PoetryDisk(int type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox,
+             ResourceSink* resources = nullptr);
 
  private:
   void readScript();
@@ -91,6 +96,7 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
   std::unique_ptr<StartupSettings> settings_;
   std::unique_ptr<Jukebox> jukebox_;
   std::string scriptPath_;
+  ResourceSink* resources_ = nullptr;
   bool initialised_ = false;
   bool firstUpdate_ = true;
   bool running_ = true;

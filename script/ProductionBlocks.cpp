@@ -2,11 +2,10 @@
 
 #include <functional>
 
-#include "app/Demo.h"
 #include "sync/SyncManager.h"
 #include "base/Files.h"
 #include "script/ScriptLoader.h"
-#include "app/DemoSystem.h"
+#include "script/ScriptSinks.h"
 
 using democore::Beat;
 using democore::Event;
@@ -18,11 +17,10 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-// The demo the blocks configure; none when the loader was given another
-// kind of production (the blocks are then read and checked, not applied).
-democore::Demo* demoOf(ScriptLoader& loader) {
-  return dynamic_cast<democore::Demo*>(loader.production());
-}
+// Where the settings and timeline entries go; none when the loader was
+// given no production sink (the blocks are then read and checked, not
+// applied).
+ProductionSink* sinkOf(ScriptLoader& loader) { return loader.sinks().production; }
 
 // The token at i, or "" past the end: a missing number reads as one that
 // cannot be parsed.
@@ -60,20 +58,19 @@ bool hasName(ScriptLoader& loader, const Tokens& header) {
 
 void readDemoConfigBlock(ScriptLoader& loader, const Tokens&) {
   if (!loader.openBlock("config must start with {")) return;
-  DemoSystem& system = DemoSystem::instance();
-  democore::Demo* demo = demoOf(loader);
+  ProductionSink* sink = sinkOf(loader);
   readKeyValues(loader, [&](const std::string& key, const std::string& value) {
     bool flag = false;
     int number = 0;
     if (key == "sound") {
       if (ScriptLoader::parseBool(value, flag)) {
-        system.setSoundOn(flag);
+        if (sink) sink->setSoundOn(flag);
       } else {
         loader.parseError("cannot parse sound");
       }
     } else if (key == "developermode") {
       if (ScriptLoader::parseBool(value, flag)) {
-        system.devMode = flag;
+        if (sink) sink->setDevMode(flag);
       } else {
         loader.parseError("cannot parse developermode");
       }
@@ -81,7 +78,7 @@ void readDemoConfigBlock(ScriptLoader& loader, const Tokens&) {
       // The song is opened as "data\\audio\\" + name: a name with a folder
       // in it (or "..") would read a file from anywhere.
       if (files::isPlainFileName(value)) {
-        system.setSongName(value);
+        if (sink) sink->setSongName(value);
       } else {
         loader.parseError("song name is not a plain file name: " + value);
       }
@@ -90,13 +87,13 @@ void readDemoConfigBlock(ScriptLoader& loader, const Tokens&) {
         loader.parseError("cannot parse endtime number");
         number = 100;
       }
-      if (demo) demo->setEndTime(number);
+      if (sink) sink->setEndTime(number);
     } else if (key == "jumptime") {
       if (!ScriptLoader::parseInt(value, number)) {
         loader.parseError("cannot parse jumptime number");
         number = 100;
       }
-      system.setJumpTime(number);
+      if (sink) sink->setJumpTime(number);
     } else {
       loader.parseError("unknown symbol \"" + key + "\"");
     }
@@ -105,7 +102,7 @@ void readDemoConfigBlock(ScriptLoader& loader, const Tokens&) {
 
 void readTimelineBlock(ScriptLoader& loader, const Tokens&) {
   if (!loader.openBlock("timeline must start with {")) return;
-  democore::Demo* demo = demoOf(loader);
+  ProductionSink* sink = sinkOf(loader);
   Tokens tokens;
   while (loader.nextLine(tokens, true)) {
     if (ScriptLoader::closesBlock(tokens)) return;
@@ -128,7 +125,7 @@ void readTimelineBlock(ScriptLoader& loader, const Tokens&) {
       loader.parseError("cannot parse timeline entry priority");
       priority = 0;
     }
-    if (demo) demo->addTimelineEntry(tokens[0], start, end, priority);
+    if (sink) sink->addTimelineEntry(tokens[0], start, end, priority);
     tokens.clear();
   }
 }

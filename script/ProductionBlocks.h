@@ -1,9 +1,10 @@
 #pragma once
 // Readers of the production blocks of the demo (production type 1):
-// democonfig (system switches, song, end and jump time), timeline (scenes
-// on the timeline) and the sync blocks bpm, trigger and event. Each is
-// called with the header tokens (case kept) after the loader handed out
-// the header line.
+// democonfig (system switches, song, end and jump time) and timeline (scenes
+// on the timeline), delivered to the loader's production sink, and the sync
+// blocks bpm, trigger and event, stored in the sync manager. Each is called
+// with the header tokens (case kept) after the loader handed out the header
+// line.
 
 #include <string>
 #include <vector>

@@ -2,16 +2,14 @@
 
 #include <functional>
 
-#include "render/Image.h"
-#include "render/Material.h"
-#include "render/MeshManager.h"
-#include "render/TextureManager.h"
 #include "script/ScriptLoader.h"
+#include "script/ScriptSinks.h"
 
 // Each reader builds a fresh record, reads "key = value" lines up to "}",
-// and hands the record to its manager whatever happened on the way: a
-// missing "{", a syntax error or the end of the file only cut the reading
-// short. Values are lower case, since block lines are read lower-cased.
+// and hands the record to the loader's resource sink whatever happened on
+// the way: a missing "{", a syntax error or the end of the file only cut the
+// reading short. Values are lower case, since block lines are read
+// lower-cased.
 
 namespace {
 
@@ -73,14 +71,13 @@ void unknownSymbol(ScriptLoader& loader, const std::string& key) {
   loader.parseError("unknown symbol \"" + key + "\"");
 }
 
-// Three floats from tokens 2 to 4 as an opaque colour; the field changes
-// only when all three parse.
-void readColour(ScriptLoader& loader, const Tokens& tokens, void (Material::*set)(const demomath::Vector3&, float),
-                Material& material, const char* message) {
+// Three floats from tokens 2 to 4 as a colour; the field changes only when
+// all three parse.
+void readColour(ScriptLoader& loader, const Tokens& tokens, demomath::Vector3& colour, const char* message) {
   float r = 0.0f, g = 0.0f, b = 0.0f;
   if (ScriptLoader::parseFloat(tokenAt(tokens, 2), r) && ScriptLoader::parseFloat(tokenAt(tokens, 3), g) &&
       ScriptLoader::parseFloat(tokenAt(tokens, 4), b)) {
-    (material.*set)(demomath::Vector3(r, g, b), 1.0f);
+    colour = demomath::Vector3(r, g, b);
   } else {
     loader.parseError(message);
   }
@@ -90,7 +87,7 @@ void readColour(ScriptLoader& loader, const Tokens& tokens, void (Material::*set
 
 void readTextureBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
-  TextureSettings settings;
+  TextureBlock settings;
   if (loader.openBlock("config must start with {")) {
     readKeyLines(loader, [&](const Tokens& tokens) {
       const std::string& key = tokens[0];
@@ -110,19 +107,14 @@ void readTextureBlock(ScriptLoader& loader, const Tokens& header) {
       }
     });
   }
-  TextureManager::instance().setTextureSettings(header[1], settings);
+  if (ResourceSink* sink = loader.sinks().resources) sink->setTextureSettings(header[1], settings);
 }
 
-// A render target is a blank image in the texture manager. Reading the
-// script again keeps the contents of a target whose size did not change.
+// A render target is declared with its size, or with 0 x 0 when the block
+// gave no usable one; the sink keeps the contents of a target whose size did
+// not change.
 void readRenderTargetBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
-  const std::string& name = header[1];
-  TextureManager& textures = TextureManager::instance();
-  Image* existing = textures.getImage(name);
-  Image created;
-  Image& image = existing ? *existing : created;
-
   int width = 0;
   int height = 0;
   bool closed = false;
@@ -148,23 +140,23 @@ void readRenderTargetBlock(ScriptLoader& loader, const Tokens& header) {
     });
   }
 
+  bool sized = false;
   if (closed) {
     if (height < 1 || width < 1) {
       loader.parseError("rendertarget definition incomplete!");
     } else if (height > kLargestRenderTarget || width > kLargestRenderTarget) {
       loader.parseError("rendertarget too large!");
-    } else if (!existing || image.width != width || image.height != height) {
-      image = textures.blankRenderTarget(name, width, height);
+    } else {
+      sized = true;
     }
   }
-  // An existing image was changed where it is stored; a new one is stored
-  // now, even when its block was incomplete (as a 0 x 0 image).
-  if (!existing) textures.setImage(name, std::move(created));
+  if (!sized) width = height = 0;
+  if (ResourceSink* sink = loader.sinks().resources) sink->declareRenderTarget(header[1], width, height);
 }
 
 void readMeshBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
-  MeshSettings settings;
+  MeshBlock settings;
   if (loader.openBlock("mesh must start with {")) {
     readKeyLines(loader, [&](const Tokens& tokens) {
       const std::string& key = tokens[0];
@@ -187,29 +179,29 @@ void readMeshBlock(ScriptLoader& loader, const Tokens& header) {
       }
     });
   }
-  MeshManager::instance().setMeshSettings(header[1], settings);
+  if (ResourceSink* sink = loader.sinks().resources) sink->setMeshSettings(header[1], settings);
 }
 
 void readMaterialBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
-  Material material;
+  MaterialBlock material;
   if (loader.openBlock("material must start with {")) {
     readKeyLines(loader, [&](const Tokens& tokens) {
       const std::string& key = tokens[0];
       if (key == "diffuse") {
-        readColour(loader, tokens, &Material::setDiffuse, material, "cannot parse material diffuse");
+        readColour(loader, tokens, material.diffuse, "cannot parse material diffuse");
       } else if (key == "ambient") {
-        readColour(loader, tokens, &Material::setAmbient, material, "cannot parse material ambient");
+        readColour(loader, tokens, material.ambient, "cannot parse material ambient");
       } else if (key == "specular") {
-        readColour(loader, tokens, &Material::setSpecular, material, "cannot parse material specular");
+        readColour(loader, tokens, material.specular, "cannot parse material specular");
       } else if (key == "shininess") {
         // A shininess that does not parse is ignored without a report.
         float shininess = 0.0f;
-        if (ScriptLoader::parseFloat(tokens[2], shininess)) material.setShininess(shininess);
+        if (ScriptLoader::parseFloat(tokens[2], shininess)) material.shininess = shininess;
       } else {
         unknownSymbol(loader, key);
       }
     });
   }
-  MeshManager::instance().setMaterial(header[1], material);
+  if (ResourceSink* sink = loader.sinks().resources) sink->setMaterial(header[1], material);
 }

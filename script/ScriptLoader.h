@@ -1,12 +1,14 @@
 #pragma once
 // ScriptLoader: reads the production script (data/script.txt) and hands each
-// block to its reader, which fills the parameter store, the sync manager,
-// the resource managers, the production's timeline and the system settings.
+// block to its reader, which fills the parameter store and the sync manager
+// and delivers the resource, production-setting and timeline declarations to
+// the sinks the loader was given (script/ScriptSinks.h).
 //
-// Use: construct, call load(path, production), discard. A loader reads one
-// file once; its lines are consumed strictly forward and no reader looks
-// back. Block readers outside this file (resource and poem blocks) use the
-// public line cursor: nextLine, parseError, skipBlock and openBlock.
+// Use: construct with the sinks, call load(path, production), discard. A
+// loader reads one file once; its lines are consumed strictly forward and no
+// reader looks back. Block readers outside this file (production, resource
+// and poem blocks) use the public line cursor: nextLine, parseError,
+// skipBlock and openBlock.
 //
 // What it does NOT do: clear anything but the parameter store and the sync
 // manager, stop at an error (every problem is logged with its line number
@@ -15,6 +17,8 @@
 
 #include <string>
 #include <vector>
+
+#include "script/ScriptSinks.h"
 
 namespace democore {
 class DemoContext;
@@ -27,7 +31,10 @@ class ScriptLoader {
     std::string text;  // after comment handling and removal of ';' and tabs
   };
 
+  // Without sinks the resource and production blocks are read and
+  // reported but applied nowhere.
   ScriptLoader() = default;
+  explicit ScriptLoader(const ScriptSinks& sinks) : sinks_(sinks) {}
 
   // Reads and interprets the whole script. Always returns true; an
   // unreadable file is logged and leaves every store as it was.
@@ -62,6 +69,7 @@ class ScriptLoader {
   int lineCount() const { return lineCount_; }
   const std::string& namespaceName() const { return namespaceName_; }
   democore::DemoContext* production() const { return production_; }
+  const ScriptSinks& sinks() const { return sinks_; }
 
   // Number tokens are read as formatted stream input reads them: the
   // longest valid decimal prefix counts and the rest of the token is
@@ -95,4 +103,5 @@ class ScriptLoader {
   int lastLineNumber_ = 0;
   std::string namespaceName_;
   democore::DemoContext* production_ = nullptr;
+  ScriptSinks sinks_;
 };

@@ -12,6 +12,7 @@
 #include "app/Demo.h"
 #include "render/TextureManager.h"
 #include "script/Params.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"
 #include "support/NullProduction.h"
@@ -29,7 +30,8 @@ class ProductionScript : public ::testing::Test {
     Params::instance().reset();
     logging::redirect(&log);
     WorkingDirectory here(datatest::sourceDir());
-    ScriptLoader().load("data/script.txt", &demo);
+    EngineScriptSinks sinks(&demo);
+    ScriptLoader(sinks).load("data/script.txt", &demo);
   }
   void TearDown() override {
     logging::redirect(nullptr);

@@ -26,11 +26,12 @@
 #include "render/Mesh.h"
 #include "render/ObjReader.h"
 #include "math/Spline.h"
-#include "math/SplineManager.h"
+#include "app/SplineFiles.h"
 #include "base/Files.h"
 #include "platform/SongOutput.h"
 #include "poemdisk/Jukebox.h"
 #include "script/PoemRecords.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"
 #include "support/CapturedLog.h"
@@ -110,7 +111,10 @@ struct FileKind {
 const std::vector<FileKind>& fileKinds() {
   static const std::vector<FileKind> kinds = {
       {"Script", "data/script.txt", files::kTextLimit,
-       [] { ScriptLoader().load("data/script.txt", nullptr); },
+       [] {
+         EngineScriptSinks sinks(nullptr);
+         ScriptLoader(sinks).load("data/script.txt", nullptr);
+       },
        "ScriptLoader::readFile() - cannot open file data/script.txt for reading!"},
       {"FontDescription", "data/fonts/din.fnt", files::kTextLimit,
        [] { FontManager::instance().addFont("din", "data/fonts/din.fnt", "din.png"); },
@@ -118,7 +122,7 @@ const std::vector<FileKind>& fileKinds() {
       {"Spline", "data/splines/curve.txt", files::kTextLimit,
        [] {
          demomath::Spline spline;
-         demomath::SplineManager::instance().loadSpline("curve", &spline);
+         splinefiles::loadSpline("curve", &spline);
        },
        "Could not open file data\\splines\\curve.txtfor reading"},
       {"Poem", "data/poems/verse.txt", files::kTextLimit,

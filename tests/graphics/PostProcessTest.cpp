@@ -10,6 +10,7 @@
 #include "render/PostProcess.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
 #include "support/TextFiles.h"
@@ -68,7 +69,8 @@ class PostProcessTest : public GLTest {
     {
       CapturedLog log{kLogTime};
       NullProduction production(1);
-      ScriptLoader loader;
+      EngineScriptSinks sinks(&production);
+      ScriptLoader loader(sinks);
       loader.readText(blocks);
       loader.interpret(&production);
       ASSERT_EQ(log.text(), "");

@@ -8,6 +8,7 @@
 #include "render/Image.h"
 #include "render/MeshManager.h"
 #include "render/TextureManager.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 
 namespace {
@@ -26,7 +27,8 @@ class ResourceBlocks : public ::testing::Test {
   void read(const std::string& script) {
     folder.write("script.txt", script);
     log.clear();
-    ScriptLoader loader;
+    EngineScriptSinks sinks(nullptr);
+    ScriptLoader loader(sinks);
     loader.load((folder.path() / "script.txt").string(), nullptr);
   }
   TextureSettings texture(const std::string& name) {

@@ -8,6 +8,7 @@
 #include "render/TextureManager.h"
 #include "render/GL.h"
 #include "gui/GUIManager.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "app/DemoSystem.h"
 
@@ -47,7 +48,8 @@ bool isDark(const Rgb& p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; }
 class GuiGL : public GuiGLTest {};
 
 TEST_F(GuiGL, TheTimelineShowsTheEffectsAndEventsOfTheScript) {
-  ScriptLoader loader;
+  EngineScriptSinks sinks(&demo);
+  ScriptLoader loader(sinks);
   loader.readText(kScript);
   loader.interpret(&demo);
   ASSERT_EQ(demo.timeline().size(), 2u);

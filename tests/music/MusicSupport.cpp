@@ -2,6 +2,7 @@
 
 #include "sync/SyncManager.h"
 #include "script/Params.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"
 
@@ -68,7 +69,8 @@ void EngineScriptTest::TearDown() {
 }
 
 void EngineScriptTest::read(const std::string& text) {
-  ScriptLoader loader;
+  EngineScriptSinks sinks(&demo);
+  ScriptLoader loader(sinks);
   loader.readText(text);
   loader.interpret(&demo);
 }

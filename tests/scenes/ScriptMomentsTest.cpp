@@ -13,6 +13,7 @@
 #include "sync/SyncManager.h"
 #include "scenes/Overlay.h"
 #include "script/Params.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
 #include "support/TempFolder.h"
@@ -30,7 +31,8 @@ class ScriptMoments : public SceneTest {
     Params::instance().reset();
     democore::SyncManager::instance().clear();
     WorkingDirectory here(LH_SOURCE_DIR);
-    ScriptLoader().load("data/script.txt", &demo_);
+    EngineScriptSinks sinks(&demo_);
+    ScriptLoader(sinks).load("data/script.txt", &demo_);
     ASSERT_NE(logText().find("Parsing done!"), std::string::npos) << logText();
     Params::instance().setNamespace("mordvale");
   }

@@ -18,6 +18,7 @@
 #include "render/GL.h"
 #include "scenes/Mordvale.h"
 #include "script/Params.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
 
@@ -30,7 +31,8 @@ class SkyTest : public SceneGLTest {
     if (HasFatalFailure()) return;
     Params::instance().reset();
     democore::SyncManager::instance().clear();
-    ScriptLoader().load("data/script.txt", &demo_);  // the working folder's data is the repository's
+    EngineScriptSinks sinks(&demo_);
+    ScriptLoader(sinks).load("data/script.txt", &demo_);  // the working folder's data is the repository's
     Params::instance().setNamespace("mordvale");
   }
 

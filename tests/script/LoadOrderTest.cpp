@@ -7,7 +7,7 @@
 
 #include "ScriptTestSupport.h"
 #include "math/Spline.h"
-#include "math/SplineManager.h"
+#include "app/SplineFiles.h"
 
 using democore::SyncManager;
 using democore::Trigger;
@@ -124,7 +124,7 @@ TEST(SplineLoading, PointsPairsAndEqualTimesComeOutAsAddingThemOneByOne) {
     }
     Spline loaded;
     loaded.addPoint({900, 0.5f, false, -1});
-    demomath::SplineManager::readSplineLines(lines, loaded);
+    splinefiles::readSplineLines(lines, loaded);
 
     ASSERT_EQ(loaded.points().size(), stepwise.points().size()) << c.name;
     for (size_t i = 0; i < stepwise.points().size(); ++i) {
@@ -140,7 +140,7 @@ TEST(SplineLoading, PointsPairsAndEqualTimesComeOutAsAddingThemOneByOne) {
 
 TEST(SplineLoading, ASplitPairIsLinkedAfterLoading) {
   Spline spline;
-  demomath::SplineManager::readSplineLines(
+  splinefiles::readSplineLines(
       {"controlpoint 0 = 300 1 false -1", "controlpoint 1 = 100 0.5 true 0", "controlpoint 2 = 100 0.7 true 0",
        "controlpoint 3 = 0 0 false -1"},
       spline);

@@ -15,6 +15,7 @@
 #include "app/Demo.h"
 #include "sync/SyncManager.h"
 #include "script/Params.h"
+#include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 
 // Runs the script text through a fresh loader with the given production,
@@ -31,7 +32,8 @@ class ScriptRun {
   }
   void load(const std::string& script, democore::DemoContext* production) {
     path = folder.write("script.txt", script);
-    ScriptLoader loader;
+    EngineScriptSinks sinks(production);
+    ScriptLoader loader(sinks);
     loader.load(path, production);
   }
   // The parse errors only, as "line: message".

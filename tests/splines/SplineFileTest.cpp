@@ -11,7 +11,7 @@
 
 #include "SplineTestSupport.h"
 #include "math/SplineManager.h"
-#include "app/DemoSystem.h"
+#include "app/SplineFiles.h"
 
 using demomath::ControlPoint;
 using demomath::Spline;
@@ -48,7 +48,7 @@ TEST_F(SplineFileTest, SaveWritesTheEightLineLayout) {
   s.setStiffness(0.5f);
   s.addPoint(1500, 0.25f);
   s.addPoint(0, 0.0f);
-  ASSERT_TRUE(manager.saveSpline(s));
+  ASSERT_TRUE(splinefiles::saveSpline(s));
   EXPECT_EQ(scratch.read("curve"), kCurveFile);
 }
 
@@ -62,7 +62,7 @@ TEST_F(SplineFileTest, FloatsUseTheStreamDefaultFormat) {
   s.addPoint(10, 0.333333343f);
   s.addPoint(20, 100000.0f);
   s.addPoint(30, 2.5e-5f);
-  ASSERT_TRUE(manager.saveSpline(s));
+  ASSERT_TRUE(splinefiles::saveSpline(s));
   EXPECT_EQ(scratch.read("formats"),
             "name = formats\n"
             "points = 3\n"
@@ -78,7 +78,7 @@ TEST_F(SplineFileTest, FloatsUseTheStreamDefaultFormat) {
 TEST_F(SplineFileTest, LoadReadsTheFileAndLogsItsPath) {
   scratch.write("curve", kCurveFile);
   Spline s;
-  EXPECT_TRUE(manager.loadSpline("curve", &s));
+  EXPECT_TRUE(splinefiles::loadSpline("curve", &s));
   EXPECT_EQ(s.name(), "curve");
   EXPECT_EQ(s.type(), Spline::Cardinal);
   EXPECT_EQ(s.stiffness(), 0.5f);
@@ -93,7 +93,7 @@ TEST_F(SplineFileTest, MissingFileIsLoggedAndChangesNothing) {
   Spline s;
   s.setName("kept");
   s.addPoint(5, 0.5f);
-  EXPECT_FALSE(manager.loadSpline("nothere", &s));
+  EXPECT_FALSE(splinefiles::loadSpline("nothere", &s));
   const std::vector<std::string> expected = {
       "Could not open file data\\splines\\nothere.txtfor reading",
       "loadspline file data\\splines\\nothere.txt",
@@ -109,7 +109,7 @@ TEST_F(SplineFileTest, LinesAreReadLowerCasedAndForgivingly) {
   const auto load = [&](const std::string& text) {
     s = Spline();
     scratch.write("lines", text);
-    manager.loadSpline("lines", &s);
+    splinefiles::loadSpline("lines", &s);
   };
 
   load("name = MyCurve\n");
@@ -117,7 +117,7 @@ TEST_F(SplineFileTest, LinesAreReadLowerCasedAndForgivingly) {
   for (const char* noValue : {"name =\n", "name\n", "name   \n"}) {
     s.setName("kept");
     scratch.write("lines", noValue);
-    manager.loadSpline("lines", &s);
+    splinefiles::loadSpline("lines", &s);
     EXPECT_EQ(s.name(), "kept") << "a name line without a value: " << noValue;
   }
   load("NAME = Two Words\n");
@@ -155,7 +155,7 @@ TEST_F(SplineFileTest, UnsortedPointsAreSortedAndSplitPairsLinked) {
                 "controlpoint 3 = 500 0.5 true 12\n"
                 "controlpoint 4 = 300 0.3 false -1\n");
   Spline s;
-  manager.loadSpline("mixed", &s);
+  splinefiles::loadSpline("mixed", &s);
   const std::vector<ControlPoint> expected = {
       ControlPoint(100, 0.1f), ControlPoint(300, 0.3f), ControlPoint(500, 0.7f, true, 3),
       ControlPoint(500, 0.5f, true, 2), ControlPoint(900, 0.9f)};
@@ -165,8 +165,8 @@ TEST_F(SplineFileTest, UnsortedPointsAreSortedAndSplitPairsLinked) {
 TEST_F(SplineFileTest, LoadingTwiceDoublesThePoints) {
   scratch.write("curve", kCurveFile);
   Spline s;
-  manager.loadSpline("curve", &s);
-  manager.loadSpline("curve", &s);
+  splinefiles::loadSpline("curve", &s);
+  splinefiles::loadSpline("curve", &s);
   const std::vector<ControlPoint> expected = {ControlPoint(0, 0.0f), ControlPoint(0, 0.0f),
                                               ControlPoint(1500, 0.25f), ControlPoint(1500, 0.25f)};
   EXPECT_EQ(s.points(), expected);
@@ -180,9 +180,7 @@ TEST_F(SplineFileTest, RegistryByName) {
   manager.addSpline(&a);
   EXPECT_EQ(manager.getSpline("fade"), &a);
 
-  DemoSystem::instance().timer().seek(250);
-  EXPECT_FLOAT_EQ(manager.valueOf("fade"), 0.25f);
-  DemoSystem::instance().timer().seek(0);
+  EXPECT_FLOAT_EQ(manager.valueOf("fade", 250), 0.25f);
 
   // A second spline under the same name replaces the first.
   Spline b;
@@ -202,7 +200,7 @@ TEST_F(SplineFileTest, RegistryByName) {
   log.clear();
 
   EXPECT_EQ(manager.getSpline("Fade"), nullptr) << "names are case-sensitive";
-  EXPECT_EQ(manager.valueOf("missing"), 0.0f);
+  EXPECT_EQ(manager.valueOf("missing", 250), 0.0f);
   const std::vector<std::string> expected = {"cannot find spline Fade", "cannot find spline missing"};
   EXPECT_EQ(log.messages(), expected);
 }
@@ -230,13 +228,13 @@ TEST_F(SplineFileTest, NamesThatLeaveTheSplineFolderAreRefused) {
   Spline s;
   s.setName("../escape");
   s.addPoint(0, 0.5f);
-  EXPECT_FALSE(manager.saveSpline(s));
+  EXPECT_FALSE(splinefiles::saveSpline(s));
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "data" / "escape.txt"));
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "escape.txt"));
   scratch.write("x", "");
   std::ofstream(scratch.path() / "data" / "outside.txt") << "controlpoint 0 = 5 0.5 false -1\n";
   Spline loaded;
-  EXPECT_FALSE(manager.loadSpline("../outside", &loaded));
+  EXPECT_FALSE(splinefiles::loadSpline("../outside", &loaded));
   EXPECT_EQ(loaded.pointCount(), 0);
 }
 
@@ -244,12 +242,12 @@ TEST_F(SplineFileTest, SaveCreatesTheFolderAndLeavesNoTemporaryFile) {
   Spline s;
   s.setName("fresh");
   s.addPoint(0, 0.5f);
-  ASSERT_TRUE(manager.saveSpline(s));
+  ASSERT_TRUE(splinefiles::saveSpline(s));
   s.addPoint(100, 0.75f);
-  ASSERT_TRUE(manager.saveSpline(s));
+  ASSERT_TRUE(splinefiles::saveSpline(s));
   EXPECT_EQ(scratch.folderListing(), std::vector<std::string>{"fresh.txt"});
   Spline back;
-  manager.loadSpline("fresh", &back);
+  splinefiles::loadSpline("fresh", &back);
   EXPECT_EQ(back.pointCount(), 2);
 }
 
@@ -258,7 +256,7 @@ TEST_F(SplineFileTest, SaveKeepsTheFilePermissions) {
   ASSERT_EQ(chmod(scratch.splineFile("curve").c_str(), 0640), 0);
   Spline s;
   s.setName("curve");
-  ASSERT_TRUE(manager.saveSpline(s));
+  ASSERT_TRUE(splinefiles::saveSpline(s));
   struct stat st {};
   ASSERT_EQ(stat(scratch.splineFile("curve").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -280,7 +278,7 @@ TEST_F(SplineFileTest, FailedSaveKeepsTheOldFileWhole) {
   struct rlimit tight = old;
   tight.rlim_cur = 64;
   setrlimit(RLIMIT_FSIZE, &tight);
-  const bool saved = manager.saveSpline(big);
+  const bool saved = splinefiles::saveSpline(big);
   setrlimit(RLIMIT_FSIZE, &old);
   sigaction(SIGXFSZ, &previous, nullptr);
 
@@ -295,14 +293,14 @@ TEST_F(SplineFileTest, UnwritableTargetIsReported) {
   Spline s;
   s.setName("blocked");
   s.addPoint(0, 0.5f);
-  EXPECT_FALSE(manager.saveSpline(s));
+  EXPECT_FALSE(splinefiles::saveSpline(s));
   EXPECT_EQ(scratch.folderListing(), std::vector<std::string>{"blocked.txt"});
 
   // A plain file where the spline folder should be.
   SplineScratch other;
   std::filesystem::create_directories(other.path() / "data");
   std::ofstream(other.path() / "data" / "splines") << "not a folder";
-  EXPECT_FALSE(manager.saveSpline(s));
+  EXPECT_FALSE(splinefiles::saveSpline(s));
 }
 
 TEST_F(SplineFileTest, SavedSplinesLoadBackTheSame) {
@@ -332,9 +330,9 @@ TEST_F(SplineFileTest, SavedSplinesLoadBackTheSame) {
     for (int i = 1; i < s.pointCount(); ++i)
       if (coin(rng) == 0 && !s.point(i).split) s.splitPoint(i++);
 
-    ASSERT_TRUE(manager.saveSpline(s)) << name;
+    ASSERT_TRUE(splinefiles::saveSpline(s)) << name;
     Spline back;
-    manager.loadSpline(name, &back);
+    splinefiles::loadSpline(name, &back);
     ASSERT_EQ(back.name(), name);
     ASSERT_EQ(back.type(), s.type()) << name;
     ASSERT_PRED2(near, back.stiffness(), s.stiffness()) << name;
