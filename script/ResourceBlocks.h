@@ -2,7 +2,8 @@
 // Readers of the resource blocks (texture, rendertarget, mesh, material).
 // The top-level dispatch calls one of these with the header tokens (case
 // kept) once the loader has handed out the header line; each reads its block
-// through the loader's line cursor.
+// through the loader's line cursor and hands what it declares to the
+// loader's resource sink.
 
 #include <string>
 #include <vector>
