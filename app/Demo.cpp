@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sync/Frame.h"
+#include "sync/KeyState.h"
 #include "sync/Scene.h"
 #include "sync/SyncManager.h"
 #include "render/ShaderManager.h"
@@ -11,7 +13,6 @@
 #include "app/DemoSystem.h"
 #include "app/ScriptSinks.h"
 #include "base/Log.h"
-#include "app/StartupSettings.h"
 
 namespace democore {
 
@@ -21,36 +22,16 @@ Demo::Demo(int type, const std::string& scriptPath, NoStartup) : DemoContext(typ
 
 Demo::Demo(int type, const std::string& scriptPath) : DemoContext(type), scriptPath_(scriptPath) {
   logEntry("initializing demo");
-  readScript();
-
-  settings_ = std::make_unique<StartupSettings>();
-  if (!settings_->runDialog()) {
-    initialised_ = false;
-    return;
-  }
-  DemoSystem& system = DemoSystem::instance();
-  if (!system.createWindowAndGL(*settings_)) {
-    initialised_ = false;
-    return;
-  }
-  logEntry("loading sound ", system.songName());
-  initialised_ = true;
-  system.addLoadingSteps(30);
-  system.advanceLoading(2);
-  system.drawLoadingBar();
-  system.loadMusic("data\\audio\\" + system.songName());
-  system.advanceLoading(28);
 }
 
 Demo::~Demo() {
   logEntry("demo quitting..");
   // The production owns its scenes and entries whether or not it got as far
-  // as opening the window.
+  // as opening the window. They go while the window, and with it the GL
+  // context, is still open: the start-up closes it after the production.
   for (auto& entry : scenes_) delete entry.second;
   timeline_.clear();
   scenes_.clear();
-  if (initialised_) DemoSystem::instance().releaseSound();
-  DemoSystem::instance().killWindow();
 }
 
 void Demo::readScript() {
@@ -107,21 +88,22 @@ void Demo::initScenes() {
   for (auto& scene : scenes_) scene.second->init();
 }
 
-void Demo::advanceTimeline(int t) {
+void Demo::advanceTimeline(const Frame& frame) {
+  const int t = frame.time;
   for (auto& entry : timeline_) {
     if (!entry->isActive(t) || !entry->scene) continue;
     entry->scene->setPosition(entry->positionAt(t));
     entry->timer->update(t);
     while (entry->timer->ready()) {
-      entry->scene->update();
+      entry->scene->update(frame);
       entry->timer->consume();
     }
   }
 }
 
-void Demo::update() {
+void Demo::update(const Frame& frame) {
   if (!running_) return;
-  advanceTimeline(DemoSystem::instance().time());
+  advanceTimeline(frame);
   // After every tick of the frame, so each tick saw the new beat.
   SyncManager::instance().clearBeatFlags();
 }
@@ -138,11 +120,11 @@ std::vector<Scene*> Demo::drawOrder(int t) const {
   return order;
 }
 
-void Demo::draw() {
-  for (Scene* scene : drawOrder(DemoSystem::instance().time())) scene->draw();
+void Demo::draw(const Frame& frame) {
+  for (Scene* scene : drawOrder(frame.time)) scene->draw(frame);
 }
 
-void Demo::handleKeys() {
+void Demo::handleKeys(const KeyState& keys) {
   DemoSystem& system = DemoSystem::instance();
   if (!system.devMode) return;
   const bool f1 = platform::asyncKeyDown(vk::F1);
@@ -152,7 +134,7 @@ void Demo::handleKeys() {
   const bool reload = (f1 || f2 || j) && !control;
   const bool reinit = (f2 || j) && !control;
 
-  if (system.keyPressed(vk::Space)) {
+  if (keys.pressed(vk::Space)) {
     running_ = !running_;
     system.setPaused(!running_);
   }

@@ -1,7 +1,8 @@
 #pragma once
-// Demo: the production the entry point plays (type 1). Construction reads
-// the script, asks for the display settings, opens the window and loads the
-// music; the timeline then advances and draws the registered scenes.
+// Demo: the production the entry point plays (type 1). Construction only
+// sets it up; the start-up (app/Startup.h) has it read its script, asks for
+// the display settings, opens the window and loads the music. The timeline
+// then advances and draws the registered scenes at the time of the frame.
 
 #include <map>
 #include <memory>
@@ -11,25 +12,29 @@
 #include "sync/DemoContext.h"
 #include "sync/Timeline.h"
 
-class StartupSettings;
-
 namespace democore {
 
 class Scene;
 
 class Demo : public DemoContext {
  public:
+  // Keeps the script path; nothing is read yet.
   Demo(int type, const std::string& scriptPath);
   ~Demo() override;
 
-  void handleKeys() override;
+  void handleKeys(const KeyState& keys) override;
   bool isInitialised() override { return initialised_; }
+  // Set by the start-up once the window is open.
+  void setInitialised(bool initialised) { initialised_ = initialised; }
   bool isRunning() override;
   void initScenes() override;
   void start() override;
   void stop() override;
-  void update() override;
-  void draw() override;
+  void update(const Frame& frame) override;
+  void draw(const Frame& frame) override;
+
+  // Reads the script (the reload keys read it again).
+  void readScript();
 
   int endTime() const { return endTime_; }
   void setEndTime(int ms) { endTime_ = ms; }
@@ -40,10 +45,10 @@ class Demo : public DemoContext {
   void addTimelineEntry(const std::string& sceneName, int start, int end, int priority);
   void entriesByStart(std::vector<TimelineEntry*>& out) const;
   const std::vector<std::unique_ptr<TimelineEntry>>& timeline() const { return timeline_; }
-  StartupSettings* settings() { return settings_.get(); }
 
-  // Advances the active entries to demo time t (the body of update).
-  void advanceTimeline(int t);
+  // Advances the active entries to the frame's demo time (the body of
+  // update); every tick of a scene is handed the frame.
+  void advanceTimeline(const Frame& frame);
   // The scenes drawn at demo time t, in drawing order.
   std::vector<Scene*> drawOrder(int t) const;
 
@@ -55,12 +60,9 @@ class Demo : public DemoContext {
   Demo(int type, const std::string& scriptPath, NoStartup);
 
  private:
-  void readScript();
-
   int endTime_ = 0;
   std::map<std::string, Scene*> scenes_;
   std::vector<std::unique_ptr<TimelineEntry>> timeline_;
-  std::unique_ptr<StartupSettings> settings_;
   bool initialised_ = false;
   std::string scriptPath_;
   bool running_ = false;

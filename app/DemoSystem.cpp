@@ -151,6 +151,18 @@ void DemoSystem::releaseSound() {
   }
 }
 
+// ---- the frame handed down -------------------------------------------------
+
+democore::Frame DemoSystem::frame() const {
+  democore::Frame frame;
+  frame.time = time();
+  frame.alternative = alternative;
+  frame.devMode = devMode;
+  frame.width = render::frameWidth();
+  frame.height = render::frameHeight();
+  return frame;
+}
+
 // ---- developer keys --------------------------------------------------------
 
 void DemoSystem::handleKeys(democore::DemoContext* production) {
@@ -167,5 +179,5 @@ void DemoSystem::handleKeys(democore::DemoContext* production) {
   if (keyPressed('J')) jumpToJumpTime();
   if (keyPressed('S')) toggleMute();
   if (keyPressed(vk::Tab)) toggleGui();
-  if (production) production->handleKeys();
+  if (production) production->handleKeys(*window_);
 }

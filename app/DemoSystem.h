@@ -14,6 +14,7 @@
 #include "render/GLErrors.h"
 #include "render/LoadingBar.h"
 #include "render/Viewport.h"
+#include "sync/Frame.h"
 
 class Sound;
 class SoundStream;
@@ -89,7 +90,13 @@ class DemoSystem {
   int loadingTotal() const { return render::LoadingBar::instance().total(); }
   int loadingDone() const { return render::LoadingBar::instance().done(); }
 
+  // ---- the frame handed down ----
+  // The facts of the frame as they stand now: the demo time, the switches
+  // and the drawable size.
+  democore::Frame frame() const;
+
   // ---- developer keys ----
+  // Then the production's own keys, handed the window's keyboard.
   void handleKeys(democore::DemoContext* production);
 
   // Writes the first pending OpenGL error under a label; true when there was one.

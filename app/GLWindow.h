@@ -1,15 +1,17 @@
 #pragma once
 // The output window with its OpenGL context, and the keyboard, mouse and
 // size state that its window procedure keeps from the messages of the queue.
-// It reports its drawable size to the render module whenever it changes.
+// It reports its drawable size to the render module whenever it changes, and
+// is the keyboard (KeyState) the frame loop hands the production.
 
 #include <array>
 #include <string>
 
 #include "platform/Platform.h"
 #include "render/Viewport.h"
+#include "sync/KeyState.h"
 
-class GLWindow {
+class GLWindow : public democore::KeyState {
  public:
   explicit GLWindow(Projection* projection = nullptr) : projection_(projection) {}
 
@@ -32,6 +34,8 @@ class GLWindow {
 
   bool keyHeld(int vk) const { return vk >= 0 && vk < 256 && held_[vk] != 0; }
   bool keyPressed(int vk) const { return vk >= 0 && vk < 256 && pressed_[vk] != 0; }
+  bool held(int vk) const override { return keyHeld(vk); }
+  bool pressed(int vk) const override { return keyPressed(vk); }
   bool leftButton() const { return leftButton_; }
   bool rightButton() const { return rightButton_; }
   float mouseX() const { return mouseX_; }

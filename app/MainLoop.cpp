@@ -5,6 +5,7 @@
 
 #include "app/Demo.h"
 #include "render/RenderStats.h"
+#include "sync/Frame.h"
 #include "sync/SyncManager.h"
 #include "render/FontManager.h"
 #include "render/GL.h"
@@ -24,6 +25,7 @@
 #include "app/DemoSystem.h"
 #include "app/CommandLine.h"
 #include "base/Log.h"
+#include "app/Startup.h"
 #include "app/StartupSettings.h"
 
 namespace {
@@ -75,6 +77,14 @@ bool startIsBeforeEnd(const democore::Demo& demo) {
   return false;
 }
 
+// The facts of this frame, read once the developer keys may have moved the
+// clock; the sync manager's readings follow the same time as the scenes.
+democore::Frame handFrameDown(const DemoSystem& system) {
+  const democore::Frame frame = system.frame();
+  democore::SyncManager::instance().setTime(frame.time);
+  return frame;
+}
+
 // Loads the graphics resources, fonts and scenes, then starts the production.
 void startUp(democore::Demo& demo) {
   TextureManager::instance().startFBOManager();
@@ -121,17 +131,22 @@ int runProduction() {
   }
   system.init();
 
+  // Script, dialog, window and music; the window closes after the
+  // production is deleted.
+  Startup startup;
   democore::Demo* demo = nullptr;
   poemdisk::PoetryDisk* disk = nullptr;
   democore::DemoContext* production = nullptr;
   if (commandLine().poemdisk) {
     disk = new poemdisk::PoetryDisk(3, commandLine().poemdiskScript, &engineResourceSink());
     production = disk;
+    startup.open(*disk);
   } else {
     demo = new democore::Demo(1, "data/script.txt");
     production = demo;
+    startup.open(*demo);
   }
-  StartupSettings* settings = demo ? demo->settings() : disk->settings();
+  const StartupSettings* settings = startup.settings();
   int exitCode = 0;
 
   if (production->isInitialised()) {
@@ -163,7 +178,8 @@ int runProduction() {
       } else {
         system.updateClock();                                    // 1. clock follows the music
       }
-      democore::SyncManager::instance().updateBeats();           // 2. beats
+      democore::SyncManager::instance().setTime(system.time());  // 2. beats at the new time
+      democore::SyncManager::instance().updateBeats();
       system.setWindowTitle(system.devMode ? developerTitle(system) : kWindowTitle);  // 3. title
       running = capture ? capture->keepRunning() : production->isRunning();  // 4. end test
       if (system.window().dispatchFrameMessage(message) &&       // 5. last frame's key edges end,
@@ -173,12 +189,13 @@ int runProduction() {
       }
       DebugOverlay::instance().clear();                          // 6. debug text emptied
       if (!capture) system.handleKeys(production);               // 7. developer keys
-      production->update();                                     // 8. fixed ticks
+      const democore::Frame frame = handFrameDown(system);      //    this frame's facts go down
+      production->update(frame);                                // 8. fixed ticks
       RenderStats::instance().reset();                           // 9. counters
       demogui::pollInput();                                      // 10. GUI input
       glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);  // 11. clear
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      production->draw();                                        // 12. scenes
+      production->draw(frame);                                   // 12. scenes
       if (capture) capture->grabFrame();                         //     the picture, without GUI or debug text
       if (system.guiShown) demogui::GUIManager::instance().draw();  // 13. GUI
       DebugOverlay::instance().draw(system.guiShown);            // 14. debug text
@@ -202,5 +219,6 @@ int runProduction() {
   }
 
   delete production;
+  startup.close();
   return exitCode;
 }

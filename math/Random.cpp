@@ -3,8 +3,6 @@
 #include <cmath>
 #include <random>
 
-#include "platform/Platform.h"
-
 namespace demomath {
 namespace {
 // std::mt19937 is specified to be exactly the reference MT19937: seed() is
@@ -20,8 +18,6 @@ constexpr float kPi = 3.141592f;
 }  // namespace
 
 void seedRandom(uint32_t seed) { generator().seed(seed); }
-
-void seedRandomFromClock() { seedRandom(platform::timeMs()); }
 
 uint32_t randomUInt() { return static_cast<uint32_t>(generator()()); }
 

@@ -13,10 +13,9 @@
 
 namespace demomath {
 
-// Reinitialises the generator (the reference init_genrand).
+// Reinitialises the generator (the reference init_genrand). The app seeds
+// it at start-up with the millisecond timer it reads.
 void seedRandom(uint32_t seed);
-// seedRandom with the current millisecond timer.
-void seedRandomFromClock();
 
 // The next tempered 32-bit output.
 uint32_t randomUInt();

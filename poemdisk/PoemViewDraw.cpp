@@ -4,19 +4,18 @@
 #include "render/FontManager.h"
 #include "render/GL.h"
 #include "render/TextureManager.h"
+#include "render/Viewport.h"
 #include "poemdisk/PoemView.h"
-#include "app/DemoSystem.h"
 
 namespace poemdisk {
 
 namespace {
 
 void drawScrollBar(float alpha, float fraction) {
-  DemoSystem& system = DemoSystem::instance();
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  system.ortho2D(1, 1);
+  render::ortho2D(1, 1);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
@@ -41,7 +40,7 @@ void drawScrollBar(float alpha, float fraction) {
   glVertex2f(left, top);
   glEnd();
 
-  system.perspective();
+  render::perspective();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glPopAttrib();

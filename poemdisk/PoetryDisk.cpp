@@ -5,33 +5,14 @@
 #include "base/Keys.h"
 #include "platform/Platform.h"
 #include "script/ScriptLoader.h"
-#include "app/DemoSystem.h"
+#include "sync/KeyState.h"
 #include "base/Log.h"
-#include "app/StartupSettings.h"
 
 namespace poemdisk {
 
 PoetryDisk::PoetryDisk(int type, const std::string& scriptPath, ResourceSink* resources)
     : DemoContext(type), jukebox_(std::make_unique<Jukebox>()), scriptPath_(scriptPath), resources_(resources) {
   logEntry("initializing poem disk");
-  readScript();
-
-  settings_ = std::make_unique<StartupSettings>();
-  if (settings_->runDialog()) {
-    DemoSystem& system = DemoSystem::instance();
-    if (system.createWindowAndGL(*settings_)) {
-      logEntry("loading sound ", system.songName());
-      initialised_ = true;
-      system.addLoadingSteps(30);
-      system.advanceLoading(2);
-      system.drawLoadingBar();
-      // The poem disk's script has no song of its own for the demo's music
-      // (its music is the jukebox's); an empty name would open the folder.
-      if (!system.songName().empty()) system.loadMusic("data\\audio\\" + system.songName());
-      system.advanceLoading(28);
-    }
-  }
-  startJukebox();
 }
 
 PoetryDisk::PoetryDisk(int type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox,
@@ -43,12 +24,9 @@ PoetryDisk::PoetryDisk(int type, const std::string& scriptPath, std::unique_ptr<
 }
 
 PoetryDisk::~PoetryDisk() {
-  // The jukebox stops before the window and the device it shares go.
+  // The jukebox stops before the host closes the window and the device it
+  // shares.
   jukebox_.reset();
-  if (settings_) {
-    if (initialised_) DemoSystem::instance().releaseSound();
-    DemoSystem::instance().killWindow();
-  }
 }
 
 void PoetryDisk::startJukebox() {
@@ -101,7 +79,7 @@ void PoetryDisk::switchToPoem(int index) {
   currentPoem_->view.startFadeIn();
 }
 
-void PoetryDisk::update() {
+void PoetryDisk::update(const democore::Frame&) {
   const unsigned now = platform::timeMs();
   if (firstUpdate_) {
     lastTime_ = now;
@@ -133,32 +111,31 @@ void PoetryDisk::update() {
   jukebox_->update();
 }
 
-void PoetryDisk::handleKeys() {
-  DemoSystem& system = DemoSystem::instance();
-  if (system.keyPressed(vk::F1)) reload();
+void PoetryDisk::handleKeys(const democore::KeyState& keys) {
+  if (keys.pressed(vk::F1)) reload();
 
   switch (screen_) {
     case kList:
-      if (system.keyPressed(vk::Escape)) running_ = false;
-      if (system.keyPressed(vk::Key0)) switchToPoem(9);
+      if (keys.pressed(vk::Escape)) running_ = false;
+      if (keys.pressed(vk::Key0)) switchToPoem(9);
       for (int digit = 1; digit <= 9; ++digit) {
-        if (system.keyPressed(vk::Key0 + digit)) switchToPoem(digit - 1);
+        if (keys.pressed(vk::Key0 + digit)) switchToPoem(digit - 1);
       }
-      if (system.keyPressed('C')) requestScreen(kCredits);
+      if (keys.pressed('C')) requestScreen(kCredits);
       break;
     case kPoem: {
       PoemView* view = currentPoem_ ? &currentPoem_->view : nullptr;
-      if (system.keyPressed(vk::Escape)) {
+      if (keys.pressed(vk::Escape)) {
         if (view) view->startFadeOut();
         requestScreen(kList);
       }
       if (view) {
-        if (system.keyHeld(vk::Down)) view->scroll(-0.5f);
-        if (system.keyHeld(vk::Up)) view->scroll(0.5f);
-        if (system.keyPressed(vk::PageDown) || system.keyPressed(vk::Space)) view->scroll(-6.0f);
-        if (system.keyPressed(vk::PageUp)) {
+        if (keys.held(vk::Down)) view->scroll(-0.5f);
+        if (keys.held(vk::Up)) view->scroll(0.5f);
+        if (keys.pressed(vk::PageDown) || keys.pressed(vk::Space)) view->scroll(-6.0f);
+        if (keys.pressed(vk::PageUp)) {
           view->scroll(6.0f);
-        } else if (system.keyPressed(vk::Backspace)) {
+        } else if (keys.pressed(vk::Backspace)) {
           view->scroll(6.0f);
         }
       }
@@ -166,14 +143,14 @@ void PoetryDisk::handleKeys() {
     }
     case kIntro:
     case kCredits:
-      if (system.keyPressed(vk::Escape)) requestScreen(kList);
+      if (keys.pressed(vk::Escape)) requestScreen(kList);
       break;
     default:
       break;
   }
 
   for (int letter = 0; letter < 26; ++letter) {
-    if (system.keyPressed(vk::KeyA + letter)) jukebox_->requestSong(letter);
+    if (keys.pressed(vk::KeyA + letter)) jukebox_->requestSong(letter);
   }
 }
 

@@ -11,9 +11,14 @@
 //
 // Time comes from the system millisecond clock, not the demo clock: the
 // demo's music never starts here. The poem views tick at a fixed 10 ms.
+// The keys come with handleKeys, from the host's window.
 //
 // The script's songinfo and poem blocks arrive through PoemReceiver; its
 // resource blocks go to the resource sink the disk is created with.
+//
+// Construction only sets the disk up. The host's start-up then reads the
+// script (readScript), opens the window and starts the jukebox on the first
+// song (startJukebox); the disk asks the host for nothing.
 
 #include <memory>
 #include <string>
@@ -24,8 +29,6 @@
 #include "poemdisk/PoemView.h"
 #include "script/PoemRecords.h"
 #include "script/ScriptSinks.h"
-
-class StartupSettings;
 
 namespace poemdisk {
 
@@ -46,21 +49,28 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
   static constexpr int kIntroMs = 3000;
   static constexpr int kTickMs = 10;
 
-  // Reads the script, asks for the display settings, opens the window and
-  // starts the jukebox on the first song. The script's texture,
-  // rendertarget, mesh and material blocks go to `resources`, which must
-  // outlive the disk (the reload key reads the script again).
+  // Plays the jukebox through OpenAL Soft; nothing is read or started yet.
+  // The script's texture, rendertarget, mesh and material blocks go to
+  // `resources`, which must outlive the disk (the reload key reads the
+  // script again).
   PoetryDisk(int type, const std::string& scriptPath, ResourceSink* resources);
   ~PoetryDisk() override;
 
-  void handleKeys() override;
+  void handleKeys(const democore::KeyState& keys) override;
   bool isInitialised() override { return initialised_; }
+  // Set by the host's start-up once the window is open.
+  void setInitialised(bool initialised) { initialised_ = initialised; }
   bool isRunning() override { return running_; }
   void initScenes() override {}
   void start() override {}
   void stop() override {}
-  void update() override;
-  void draw() override;
+  void update(const democore::Frame& frame) override;
+  void draw(const democore::Frame& frame) override;
+
+  // Forgets the poems and reads the script again.
+  void readScript();
+  // The intro screen, the jukebox opened and the first song asked for.
+  void startJukebox();
 
   void addPoem(const Poem& poem) override;
   void addSongInfo(const SongInfo& song) override;
@@ -77,7 +87,6 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
   PoemPage* currentPoem() const { return currentPoem_; }
   int currentIndex() const { return currentIndex_; }
   Jukebox& jukebox() { return *jukebox_; }
-  StartupSettings* settings() { return settings_.get(); }
 
  protected:
   // For tests: reads the script and starts the jukebox given, but asks for
@@ -86,14 +95,11 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
              ResourceSink* resources = nullptr);
 
  private:
-  void readScript();
   void reload();
-  void startJukebox();
   void drawIntro();
   void drawList();
   void drawCredits();
 
-  std::unique_ptr<StartupSettings> settings_;
   std::unique_ptr<Jukebox> jukebox_;
   std::string scriptPath_;
   ResourceSink* resources_ = nullptr;

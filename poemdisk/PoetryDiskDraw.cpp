@@ -44,7 +44,7 @@ void withTextFont(float scale, float alpha, DrawLines drawLines) {
 
 }  // namespace
 
-void PoetryDisk::draw() {
+void PoetryDisk::draw(const democore::Frame&) {
   switch (screen_) {
     case kIntro: drawIntro(); break;
     case kList: drawList(); break;

@@ -82,7 +82,7 @@ void Mordvale::driftCamera() {
 
 void Mordvale::spawnBeamsAtGlobe() { site_->spawnBeams(globe_->beamPoint()); }
 
-void Mordvale::update() {
+void Mordvale::update(const democore::Frame&) {
   if (!site_) return;  // not initialised yet
   Params::instance().setNamespace("Mordvale");
 

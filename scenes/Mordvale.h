@@ -32,8 +32,8 @@ class Mordvale : public democore::Scene {
 
   void init() override;
   void release() override {}
-  void update() override;
-  void draw() override;
+  void update(const democore::Frame& frame) override;
+  void draw(const democore::Frame& frame) override;
   // The world pass alone (ground, stars, horizon band, air particles) from
   // the scene's camera into the bound frame buffer, without the site, the
   // images or the post-processing: the backdrop as it is before anything
@@ -66,7 +66,7 @@ class Mordvale : public democore::Scene {
   void spawnBeamsAtGlobe();
   void worldPass();
   void sitePass();
-  void overlayPass(bool verses);
+  void overlayPass(bool verses, int time);
 
   std::unique_ptr<scenes::Ground> ground_;
   std::unique_ptr<scenes::Lumenhaven> site_;

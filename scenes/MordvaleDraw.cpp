@@ -13,6 +13,7 @@
 #include "render/PostProcess.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "render/Viewport.h"
 #include "math/Color4.h"
 #include "scenes/LogoQuad.h"
 #include "scenes/Overlay.h"
@@ -23,7 +24,7 @@
 #include "scenes/Verses.h"
 #include "scenes/ParamLimits.h"
 #include "script/Params.h"
-#include "app/DemoSystem.h"
+#include "sync/Frame.h"
 
 using demomath::Color4;
 using demomath::Vector3;
@@ -71,14 +72,14 @@ void drawStars(const std::vector<scenes::Star>& stars, const std::vector<scenes:
   points.submit();
 }
 
-void drawVerseLine(const scenes::VerseLine& line) {
+void drawVerseLine(const scenes::VerseLine& line, int time) {
   const bool breakup = scenes::eventStarted("breakupstart");
   if (breakup) return;
   Font* font = FontManager::instance().getFont("din");
   std::string text = line.text;
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  const float alpha = scenes::verseAlpha(line, DemoSystem::instance().time(), breakup);
+  const float alpha = scenes::verseAlpha(line, time, breakup);
   if (alpha < 0.0f || !font) return;
 
   glEnable(GL_BLEND);
@@ -121,7 +122,7 @@ void Mordvale::sitePass() {
   glPopMatrix();
 }
 
-void Mordvale::overlayPass(bool verses) {
+void Mordvale::overlayPass(bool verses, int time) {
   for (const scenes::PlacedOverlay& image : scenes::placeOverlays(position())) {
     if (!image.drawn) continue;
     glMatrixMode(GL_MODELVIEW);
@@ -134,7 +135,7 @@ void Mordvale::overlayPass(bool verses) {
   }
   if (!verses) return;
   glDisable(GL_BLEND);
-  for (const scenes::VerseLine& line : scenes::verseLines()) drawVerseLine(line);
+  for (const scenes::VerseLine& line : scenes::verseLines()) drawVerseLine(line, time);
 }
 
 void Mordvale::drawWorld() {
@@ -145,7 +146,7 @@ void Mordvale::drawWorld() {
   worldPass();
 }
 
-void Mordvale::draw() {
+void Mordvale::draw(const democore::Frame& frame) {
   if (!site_) return;  // nothing to draw before the first init
   TextureManager& textures = TextureManager::instance();
   Params& params = Params::instance();
@@ -155,7 +156,7 @@ void Mordvale::draw() {
 
   // As many render targets as passes below: the last pass writes to the screen.
   const float psyko = scenes::triggerValue("psyko");
-  const bool alternative = DemoSystem::instance().alternative;
+  const bool alternative = frame.alternative;
   const bool inverted = alternative || psyko > 0.0f;
   PostProcess& post = PostProcess::instance();
   if (inverted) post.pushRenderTarget();
@@ -178,10 +179,10 @@ void Mordvale::draw() {
     glDisable(GL_DEPTH_TEST);
     textures.resetTextureUnits();
     glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
-    DemoSystem::instance().perspective();
+    render::perspective();
   }
 
-  overlayPass(false);
+  overlayPass(false, frame.time);
 
   const scenes::PostAmounts amounts = scenes::postAmounts(position());
   post.colorSplit(amounts.redNoise, amounts.greenNoise, amounts.blueNoise, amounts.splitPower);
@@ -190,6 +191,6 @@ void Mordvale::draw() {
             params.getFloat("glowbluralpha"), params.getFloat("glowexp"), true);
   if (inverted) post.invert(alternative ? 1.0f : psyko);
 
-  overlayPass(true);
+  overlayPass(true, frame.time);
   textures.resetTextureUnits();
 }

@@ -10,13 +10,13 @@
 #include "scenes/SyncReadings.h"
 #include "scenes/ParamLimits.h"
 #include "script/Params.h"
-#include "app/DemoSystem.h"
+#include "sync/Frame.h"
 
 using demomath::Vector3;
 
 void Title::init() { Params::instance().setNamespace("Title"); }
 
-void Title::update() {
+void Title::update(const democore::Frame&) {
   Params::instance().setNamespace("Title");
   eye_ = Vector3(0.0f, 0.0f, -10.0f);
   target_ = Vector3(0.0f, 0.0f, 0.0f);
@@ -36,7 +36,7 @@ void Title::drawLogo(const char* textureName, float alpha) const {
   scenes::drawLogoQuad(textureName, center, params.getFloat("logosize"), alpha);
 }
 
-void Title::draw() {
+void Title::draw(const democore::Frame& frame) {
   Params& params = Params::instance();
   params.setNamespace("Title");
   setCamera();
@@ -44,7 +44,7 @@ void Title::draw() {
 
   // One render target per pass below; the last pass writes to the screen.
   PostProcess& post = PostProcess::instance();
-  const bool alternative = DemoSystem::instance().alternative;
+  const bool alternative = frame.alternative;
   if (alternative) post.pushRenderTarget();
   post.pushRenderTarget();
   post.pushRenderTarget();

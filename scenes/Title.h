@@ -6,7 +6,7 @@
 //
 // It keeps no state but the camera: what it draws is a function of the
 // time, its position, the events and the "Title" parameters, so a jump in
-// time needs no reset.
+// time needs no reset. The "Alternative" look comes with the frame.
 
 #include "sync/Scene.h"
 #include "math/Vector3.h"
@@ -17,8 +17,8 @@ class Title : public democore::Scene {
 
   void init() override;
   void release() override {}
-  void update() override;
-  void draw() override;
+  void update(const democore::Frame& frame) override;
+  void draw(const democore::Frame& frame) override;
 
   const demomath::Vector3& eye() const { return eye_; }
   const demomath::Vector3& target() const { return target_; }

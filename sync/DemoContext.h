@@ -1,8 +1,13 @@
 #pragma once
 // A production: the thing the engine plays. The entry point, the script
 // reader and the developer GUI see productions only through this interface.
+// The frame loop hands each frame's facts (Frame) and the keyboard
+// (KeyState) down; a production asks the host for neither.
 
 namespace democore {
+
+struct Frame;
+class KeyState;
 
 class DemoContext {
  public:
@@ -10,14 +15,14 @@ class DemoContext {
   explicit DemoContext(int type) : prodType(type) {}
   virtual ~DemoContext() = default;
 
-  virtual void handleKeys() = 0;
+  virtual void handleKeys(const KeyState& keys) = 0;
   virtual bool isInitialised() = 0;
   virtual bool isRunning() = 0;
   virtual void initScenes() = 0;
   virtual void start() = 0;
   virtual void stop() = 0;
-  virtual void update() = 0;
-  virtual void draw() = 0;
+  virtual void update(const Frame& frame) = 0;
+  virtual void draw(const Frame& frame) = 0;
 
   // 1: the demo (timeline, democonfig, bpm, trigger and event blocks);
   // 3: the poem disk (poem and songinfo blocks).

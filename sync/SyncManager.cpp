@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/DemoSystem.h"
 #include "base/Log.h"
 
 namespace democore {
@@ -186,7 +185,7 @@ void SyncManager::clearBeatFlags() {
 
 int SyncManager::now() const {
   if (clock_) return clock_();
-  return DemoSystem::instance().time();
+  return time_;
 }
 
 }  // namespace democore

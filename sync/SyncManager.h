@@ -121,9 +121,14 @@ class SyncManager {
   // Every beat's new-beat flag cleared (end of the production's update).
   void clearBeatFlags();
 
-  // The demo time the one-argument readings use.
+  // The demo time the one-argument readings use: the time the frame loop
+  // last handed down (0 until it does), unless a clock replaces it.
   int now() const;
-  // Replaces the demo clock (tests); an empty function restores it.
+  // The frame loop hands the demo time down once the clock has moved; clear
+  // leaves it as it is.
+  void setTime(int ms) { time_ = ms; }
+  // Replaces the handed-down time with a clock (tests); an empty function
+  // goes back to the handed-down time.
   void setClock(std::function<int()> clock) { clock_ = std::move(clock); }
 
   // The three readings of the scenes, at the current demo time.
@@ -138,6 +143,7 @@ class SyncManager {
   std::map<std::string, TriggerList> triggerLists_;
   std::map<std::string, Event> events_;
   std::function<int()> clock_;
+  int time_ = 0;
 };
 
 }  // namespace democore

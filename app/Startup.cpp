@@ -1,0 +1,53 @@
+#include "app/Startup.h"
+
+#include <string>
+
+#include "app/Demo.h"
+#include "app/DemoSystem.h"
+#include "app/StartupSettings.h"
+#include "base/Log.h"
+#include "poemdisk/PoetryDisk.h"
+
+Startup::Startup() = default;
+Startup::~Startup() = default;
+
+bool Startup::openWindowAndMusic(bool loadEmptySongName) {
+  settings_ = std::make_unique<StartupSettings>();
+  if (!settings_->runDialog()) return false;
+  DemoSystem& system = DemoSystem::instance();
+  if (!system.createWindowAndGL(*settings_)) return false;
+  logEntry("loading sound ", system.songName());
+  opened_ = true;
+  system.addLoadingSteps(30);
+  system.advanceLoading(2);
+  system.drawLoadingBar();
+  if (loadEmptySongName || !system.songName().empty()) system.loadMusic("data\\audio\\" + system.songName());
+  system.advanceLoading(28);
+  return true;
+}
+
+bool Startup::open(democore::Demo& demo) {
+  demo.readScript();
+  // The demo opens the sound system and asks for its song even when the
+  // script named none.
+  const bool opened = openWindowAndMusic(true);
+  demo.setInitialised(opened);
+  return opened;
+}
+
+bool Startup::open(poemdisk::PoetryDisk& disk) {
+  disk.readScript();
+  // The poem disk's script has no song of its own for the demo's music (its
+  // music is the jukebox's); an empty name would open the folder.
+  const bool opened = openWindowAndMusic(false);
+  disk.setInitialised(opened);
+  disk.startJukebox();
+  return opened;
+}
+
+void Startup::close() {
+  DemoSystem& system = DemoSystem::instance();
+  if (opened_) system.releaseSound();
+  system.killWindow();
+  opened_ = false;
+}
