@@ -53,7 +53,8 @@ class Demo : public DemoContext {
   std::vector<Scene*> drawOrder(int t) const;
 
  protected:
-  // For tests: a production with no script, dialog or window.
+  // For tests: a production that is never started up (no script, dialog or
+  // window) and does not announce itself in the log.
   struct NoStartup {};
   Demo(int type, NoStartup);
   // The same, keeping a script path for the reload keys; nothing is read yet.

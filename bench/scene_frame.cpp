@@ -55,7 +55,7 @@ bool startResources() {
 void frame(democore::Scene& scene) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.draw();
+  scene.draw(DemoSystem::instance().frame());
   DemoSystem::instance().swapBuffers();
   glFinish();
 }
@@ -85,7 +85,7 @@ void BM_MordvaleFrame(benchmark::State& state) {
   Mordvale scene;
   scene.init();
   scene.setPosition(0.3f);
-  for (int i = 0; i < 3000; ++i) scene.update();
+  for (int i = 0; i < 3000; ++i) scene.update(DemoSystem::instance().frame());
   demomath::seedRandom(1);
   for (auto _ : state) frame(scene);
   state.counters["beams"] = static_cast<double>(scene.site()->beams.size());
@@ -101,7 +101,7 @@ void BM_TitleFrame(benchmark::State& state) {
   logging::redirect(&quiet);
   Title title;
   title.init();
-  title.update();
+  title.update(DemoSystem::instance().frame());
   title.setPosition(0.5f);
   for (auto _ : state) frame(title);
   logging::redirect(nullptr);

@@ -95,6 +95,7 @@ inline void peakSync(int at) {
     setTriggers(quiet, 0, 0, 0.0f);
   }
   DemoSystem::instance().timer().seek(at);
+  democore::SyncManager::instance().setTime(at);
 }
 
 }  // namespace scenebench

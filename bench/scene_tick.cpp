@@ -23,9 +23,10 @@ void BM_MordvaleTick(benchmark::State& state) {
   scenebench::peakSync(24500);
   Mordvale scene;
   scene.init();
-  for (int i = 0; i < 3000; ++i) scene.update();  // fill every list up
+  const democore::Frame frame = DemoSystem::instance().frame();
+  for (int i = 0; i < 3000; ++i) scene.update(frame);  // fill every list up
 
-  for (auto _ : state) scene.update();
+  for (auto _ : state) scene.update(frame);
 
   size_t leyParticles = 0;
   for (const auto& network : scene.site()->leyNetworks) leyParticles += network->leyParticles.size();

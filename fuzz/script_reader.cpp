@@ -23,14 +23,14 @@ class FuzzDemo : public democore::Demo {
 class FuzzPoemDisk : public democore::DemoContext, public PoemReceiver {
  public:
   FuzzPoemDisk() : DemoContext(3) {}
-  void handleKeys() override {}
+  void handleKeys(const democore::KeyState&) override {}
   bool isInitialised() override { return true; }
   bool isRunning() override { return false; }
   void initScenes() override {}
   void start() override {}
   void stop() override {}
-  void update() override {}
-  void draw() override {}
+  void update(const democore::Frame&) override {}
+  void draw(const democore::Frame&) override {}
   void addSongInfo(const SongInfo&) override {}
   void addPoem(const Poem&) override {}
 };

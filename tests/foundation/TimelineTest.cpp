@@ -5,6 +5,7 @@
 
 #include "support/CapturedLog.h"
 #include "app/Demo.h"
+#include "sync/Frame.h"
 #include "sync/Scene.h"
 #include "support/NullProduction.h"
 
@@ -17,8 +18,8 @@ class RecordingScene : public democore::Scene {
       : name_(std::move(name)), draws_(draws) {}
   void init() override { ++inits; }
   void release() override { ++releases; }
-  void update() override { ++ticks; }
-  void draw() override {
+  void update(const democore::Frame&) override { ++ticks; }
+  void draw(const democore::Frame&) override {
     if (draws_) draws_->push_back(name_);
   }
   int inits = 0;
@@ -29,6 +30,13 @@ class RecordingScene : public democore::Scene {
   std::string name_;
   std::vector<std::string>* draws_;
 };
+
+// The frame the loop hands down at demo time t.
+democore::Frame at(int t) {
+  democore::Frame frame;
+  frame.time = t;
+  return frame;
+}
 
 TEST(Timeline, EntryIsActiveFromStartUntilJustBeforeEnd) {
   CapturedLog log;
@@ -51,7 +59,7 @@ TEST(Timeline, EntryIsActiveFromStartUntilJustBeforeEnd) {
       EXPECT_NEAR(entry.positionAt(c.time), c.position, 1e-4) << c.time;
     }
   }
-  demo.advanceTimeline(7500);
+  demo.advanceTimeline(at(7500));
   EXPECT_FLOAT_EQ(scene->position(), 0.5f);
   EXPECT_EQ(log.text().find("Trying to fetch"), std::string::npos);
   EXPECT_NE(log.text().find("created a timeline entry for scene \"a\" at [5000,10000]"), std::string::npos);
@@ -74,7 +82,7 @@ TEST(Timeline, DrawsByPriorityKeepingDeclarationOrderForTies) {
   demo.addTimelineEntry("low", 0, 1000, 0);
   demo.addTimelineEntry("tie2", 0, 1000, 1);
   demo.initScenes();
-  for (auto* scene : demo.drawOrder(500)) scene->draw();
+  for (auto* scene : demo.drawOrder(500)) scene->draw(at(500));
   EXPECT_EQ(draws, (std::vector<std::string>{"low", "tie1", "tie2", "high"}));
 }
 
@@ -86,7 +94,7 @@ TEST(Timeline, OneSceneOnTwoOverlappingEntriesTicksTwiceAndTakesTheLaterPosition
   demo.addTimelineEntry("s", 0, 2000, 0);
   demo.addTimelineEntry("s", 1000, 3000, 0);
   demo.initScenes();
-  demo.advanceTimeline(1016);  // first frame of both: 300 ms capped, 29 ticks each
+  demo.advanceTimeline(at(1016));  // first frame of both: 300 ms capped, 29 ticks each
   EXPECT_EQ(scene->ticks, 58);
   EXPECT_NEAR(scene->position(), 16.0f / 2000.0f, 1e-6);
   EXPECT_EQ(demo.drawOrder(1016).size(), 2u);
@@ -98,7 +106,7 @@ TEST(Timeline, UnknownSceneIsLoggedAndSkipped) {
   demo.addTimelineEntry("missing", 0, 1000, 0);
   demo.initScenes();
   EXPECT_NE(log.text().find("error! Trying to fetch scene missing but it does not exist\n\n"), std::string::npos);
-  demo.advanceTimeline(500);
+  demo.advanceTimeline(at(500));
   EXPECT_TRUE(demo.drawOrder(500).empty());
 }
 

@@ -55,7 +55,7 @@ class PoemDiskDraw : public ::testing::Test {
     FontManager::instance().addFont("debugfont", "data/fonts/testi.fnt", "testi_0.png");
     clearKeys();
     disk = std::make_unique<DrawnDisk>("disk.txt");
-    disk->update();
+    disk->update(democore::Frame{});
   }
   void TearDown() override {
     disk.reset();
@@ -72,12 +72,12 @@ class PoemDiskDraw : public ::testing::Test {
   void run(int ms) {
     for (int t = 0; t < ms; t += 16) {
       clock.now += 16;
-      disk->update();
+      disk->update(democore::Frame{});
     }
   }
   void press(int vk) {
     pressKey(vk);
-    disk->handleKeys();
+    disk->handleKeys(engineKeys());
     releaseKey(vk);
   }
   // Draws a frame as the main loop does and counts the pixels that are not
@@ -86,7 +86,7 @@ class PoemDiskDraw : public ::testing::Test {
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    disk->draw();
+    disk->draw(democore::Frame{});
     glFinish();
     std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -1,6 +1,9 @@
 #include "PoemDiskTestSupport.h"
 
 #include "support/WindowKeys.h"
+#include "app/DemoSystem.h"
+
+const democore::KeyState& engineKeys() { return DemoSystem::instance().window(); }
 
 // Each key message is the one message of a frame's dispatch step.
 void pressKey(int vk) {

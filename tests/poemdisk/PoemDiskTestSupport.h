@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/SongOutput.h"
+#include "sync/Frame.h"
+#include "sync/KeyState.h"
 #include "support/CapturedLog.h"
 #include "support/FakeClock.h"
 #include "support/TempFolder.h"
@@ -18,6 +20,8 @@
 void pressKey(int vk);
 void releaseKey(int vk);
 void clearKeys();
+// The engine window's keyboard, as the frame loop hands it to the disk.
+const democore::KeyState& engineKeys();
 
 // Every call the jukebox makes, in order: "open", "load <size>", "play",
 // "stop", "release". The next results can be made to fail.

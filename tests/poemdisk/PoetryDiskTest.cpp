@@ -45,7 +45,7 @@ class PoetryDiskTest : public ::testing::Test {
     folder.write("data/audio/b.ogg", "bytes of b");
     folder.write("data/audio/c.ogg", "bytes of c");
     disk = std::make_unique<TestDisk>("disk.txt", record);
-    disk->update();  // the first update starts the clock
+    disk->update(democore::Frame{});  // the first update starts the clock
   }
   void TearDown() override {
     disk.reset();
@@ -58,11 +58,11 @@ class PoetryDiskTest : public ::testing::Test {
   }
   void frame(int ms) {
     clock.now += static_cast<uint32_t>(ms);
-    disk->update();
+    disk->update(democore::Frame{});
   }
   void press(int vk) {
     pressKey(vk);
-    disk->handleKeys();
+    disk->handleKeys(engineKeys());
     releaseKey(vk);
   }
   // Escape on the intro, then the change: the list is shown.
@@ -241,19 +241,19 @@ TEST_F(PoetryDiskTest, HeldArrowsScrollEveryFrame) {
   toPoem('1');
   const poemdisk::PoemView& view = disk->currentPoem()->view;
   pressKey(vk::Down);
-  disk->handleKeys();
+  disk->handleKeys(engineKeys());
   EXPECT_FLOAT_EQ(view.scrollTarget(), -0.5f);
   // Held: the next frame ends the pressed edge, the key stays down.
   dispatchFrame();
   for (int i = 0; i < 200; ++i) {
-    disk->handleKeys();
+    disk->handleKeys(engineKeys());
     frame(16);
   }
   releaseKey(vk::Down);
   EXPECT_FLOAT_EQ(view.scrollTarget(), -3.0f);
   pressKey(vk::Up);
   for (int i = 0; i < 200; ++i) {
-    disk->handleKeys();
+    disk->handleKeys(engineKeys());
     frame(16);
   }
   releaseKey(vk::Up);
@@ -265,9 +265,9 @@ TEST_F(PoetryDiskTest, AKeyHeldForManyFramesActsOnce) {
   std::string sixty;
   for (int i = 0; i < 60; ++i) sixty += "line " + std::to_string(i) + "\n";
   folder.write("data/poems/twelve.txt", sixty);
-  disk->handleKeys();  // (no key yet)
+  disk->handleKeys(engineKeys());  // (no key yet)
   pressKey(vk::F1);    // the longer text is read
-  disk->handleKeys();
+  disk->handleKeys(engineKeys());
   releaseKey(vk::F1);
   toPoem('1');
 
@@ -292,7 +292,7 @@ TEST_F(PoetryDiskTest, AKeyHeldForManyFramesActsOnce) {
     // Pressed once and held, with the mouse still: no further message.
     pressKey(c.key);
     for (int i = 0; i < 10; ++i) {
-      disk->handleKeys();
+      disk->handleKeys(engineKeys());
       frame(16);
       dispatchFrame();
     }
@@ -351,7 +351,7 @@ TEST_F(PoetryDiskTest, APoemWhoseTextIsMissingOpensEmptyAndDoesNotScroll) {
   disk.reset();
   log.clear();
   disk = std::make_unique<TestDisk>("disk.txt", record);
-  disk->update();
+  disk->update(democore::Frame{});
   EXPECT_TRUE(log.contains("Could not open file data\\poems\\missing.txtfor reading")) << log.text();
   toPoem('3');
   press(vk::PageDown);

@@ -287,7 +287,7 @@ TEST_F(DrawOrderTest, CameraCutReseedsThenDrawsShotNetworksAndGlobeTurn) {
   scene.init();
   for (int t = 2000; t < 3000; t += 10) {
     setTime(t);
-    scene.update();
+    scene.update(currentFrame());
   }
   ASSERT_FALSE(scene.airParticles()->particles.empty()) << "the particles drew before the cut";
   ASSERT_EQ(scene.nextShot(), 1);
@@ -312,7 +312,7 @@ TEST_F(DrawOrderTest, CameraCutReseedsThenDrawsShotNetworksAndGlobeTurn) {
   const Vector3 orientation = demomath::randomOnSphere(1.0f) * (2.0f * 3.141592f);
 
   setTime(3000);
-  scene.update();
+  scene.update(currentFrame());
   EXPECT_EQ(scene.nextShot(), 2);
   EXPECT_EQ(scene.eyeDrift(), eyeDrift);
   EXPECT_EQ(scene.targetDrift(), targetDrift);

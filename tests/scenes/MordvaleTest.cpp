@@ -34,7 +34,7 @@ std::vector<Shot> firstThreeShots(Mordvale& scene, uint32_t generatorState) {
   SceneTest::addTriggers("camtrigger", {1000, 2000});
   for (int t : {1000, 2000}) {
     SceneTest::setTime(t);
-    scene.update();
+    scene.update(SceneTest::currentFrame());
     shots.push_back(shotOf(scene));
   }
   return shots;
@@ -128,7 +128,7 @@ TEST_F(MordvaleTest, CameraIsPlacedOnTheHeightBoundAndDriftNeverLeavesIt) {
   Mordvale scene;
   scene.init();
   for (int tick = 0; tick < 3000; ++tick) {
-    scene.update();
+    scene.update(currentFrame());
     ASSERT_GE(scene.eye().y, 10.0f);
     ASSERT_LE(scene.eye().y, 12.0f);
   }
@@ -141,7 +141,7 @@ TEST_F(MordvaleTest, CameraDriftsFiveUnitsAndItsAimOneUnitPerSecond) {
   const Vector3 target = scene.target();
   // Unbounded height: let the drift show whole.
   overrideParams([](Params& p) { p.addRange("mordvale", "camera_y_bound", demomath::Range(-1e6f, 1e6f)); });
-  for (int i = 0; i < 100; ++i) scene.update();
+  for (int i = 0; i < 100; ++i) scene.update(currentFrame());
   EXPECT_NEAR((scene.eye() - eye).length(), 5.0f, 1e-2f);
   EXPECT_NEAR((scene.target() - target).length(), 1.0f, 1e-3f);
   EXPECT_EQ(scene.ground()->lastCamera, scene.eye());
@@ -152,7 +152,7 @@ TEST_F(MordvaleTest, WithoutCameraTriggersTheFirstShotStays) {
   scene.init();
   for (int t = 0; t < 5000; t += 10) {
     setTime(t);
-    scene.update();
+    scene.update(currentFrame());
   }
   EXPECT_EQ(scene.nextShot(), 1);
 }
@@ -162,11 +162,11 @@ TEST_F(MordvaleTest, JumpingBackBeforeACameraTriggerCutsToANewShot) {
   Mordvale scene;
   scene.init();
   setTime(1500);
-  scene.update();
+  scene.update(currentFrame());
   EXPECT_EQ(scene.nextShot(), 2);
   const Vector3 secondShot = scene.eye();
   setTime(500);  // back before the trigger: the count falls to 0
-  scene.update();
+  scene.update(currentFrame());
   EXPECT_EQ(scene.nextShot(), 3);
   EXPECT_NE(scene.eye(), secondShot);
   EXPECT_EQ(scene.lastCamTriggers(), 0);
@@ -177,7 +177,7 @@ TEST_F(MordvaleTest, CutRegrowsTheLeyNetworksDeterministically) {
   Mordvale a;
   a.init();
   setTime(1000);
-  a.update();
+  a.update(currentFrame());
   const Vector3 end = a.site()->leyNetworks[0]->segments[7].end;
 
   setTime(0);
@@ -185,7 +185,7 @@ TEST_F(MordvaleTest, CutRegrowsTheLeyNetworksDeterministically) {
   Mordvale b;
   b.init();
   setTime(1000);
-  b.update();
+  b.update(currentFrame());
   EXPECT_EQ(b.site()->leyNetworks[0]->segments[7].end, end);
 }
 
@@ -199,11 +199,11 @@ TEST_F(MordvaleTest, ShotAfterTheFourHundredthStartsTheSeedListOver) {
   democore::SyncManager::instance().addTriggerList("camtrigger", list);
   for (int i = 1; i < cuts; ++i) {
     setTime(i * 10);
-    scene.update();
+    scene.update(currentFrame());
   }
   EXPECT_EQ(scene.nextShot(), 400);
   setTime(cuts * 10);
-  scene.update();
+  scene.update(currentFrame());
   EXPECT_EQ(scene.nextShot(), 1);
   // The same seed as the first shot, one tick of drift later.
   EXPECT_TRUE(near(scene.eye(), firstShot + scene.eyeDrift() * 0.05f, 1e-3f));
@@ -215,10 +215,10 @@ TEST_F(MordvaleTest, BeamTriggerSpawnsABatchAtTheGlobe) {
   Mordvale scene;
   scene.init();
   setTime(1000);
-  scene.update();
+  scene.update(currentFrame());
   EXPECT_EQ(scene.site()->beams.size(), 3u);
   EXPECT_EQ(scene.lastBeamTriggers(), 1);
-  scene.update();  // same count: nothing more
+  scene.update(currentFrame());  // same count: nothing more
   EXPECT_EQ(scene.site()->beams.size(), 3u);
 }
 
@@ -231,7 +231,7 @@ TEST_F(MordvaleTest, BellowSpawnsOneBatchEveryTenTicksAndNoneAtItsEnds) {
   auto ticksAt = [&scene](int t) {
     SceneTest::setTime(t);
     const size_t before = scene.site()->beams.size();
-    scene.update();
+    scene.update(SceneTest::currentFrame());
     return scene.site()->beams.size() > before;
   };
   EXPECT_FALSE(ticksAt(10000));  // progress 0: not running
@@ -256,14 +256,14 @@ TEST_F(MordvaleTest, RunWideCountersSurviveReinitialisation) {
   Mordvale scene;
   scene.init();
   setTime(2500);
-  scene.update();
+  scene.update(currentFrame());
   EXPECT_EQ(scene.lastCamTriggers(), 2);
   EXPECT_EQ(scene.lastBeamTriggers(), 1);
 
   scene.init();  // a reload: the first shot again, but the counts are kept
   EXPECT_EQ(scene.nextShot(), 1);
   EXPECT_EQ(scene.lastCamTriggers(), 2);
-  scene.update();  // same counts as before the reload: no cut, no beams
+  scene.update(currentFrame());  // same counts as before the reload: no cut, no beams
   EXPECT_EQ(scene.nextShot(), 1);
   EXPECT_TRUE(scene.site()->beams.empty());
 }
@@ -281,7 +281,7 @@ TEST_F(MordvaleTest, InitReplacesTheSubObjectsAndActivatesItsGlobe) {
 
 TEST_F(MordvaleTest, UpdateBeforeInitDoesNothing) {
   Mordvale scene;
-  scene.update();
+  scene.update(currentFrame());
   EXPECT_EQ(scene.site(), nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Demo.h"
+#include "sync/Frame.h"
 #include "sync/Scene.h"
 #include "app/Sound.h"
 #include "sync/SyncManager.h"
@@ -33,12 +34,12 @@ class RecordingScene : public democore::Scene {
   RecordingScene(std::string name, std::vector<std::string>* draws) : name_(std::move(name)), draws_(draws) {}
   void init() override { ++inits; }
   void release() override { ++releases; }
-  void update() override {
+  void update(const democore::Frame&) override {
     ++ticks;
     const democore::Beat* beat = democore::SyncManager::instance().getBeat("pulse");
     if (beat && beat->newBeat()) ++newBeatsSeen;
   }
-  void draw() override { draws_->push_back(name_); }
+  void draw(const democore::Frame&) override { draws_->push_back(name_); }
   int inits = 0;
   int releases = 0;
   int ticks = 0;
@@ -198,15 +199,15 @@ TEST_F(ProductionTest, UpdateTicksOnlyWhileRunningAndClearsNewBeatsAfterTheTicks
 
   // Not started: nothing ticks, and the beat raised this frame stays up.
   system.timer().seek(500);
-  sync.updateBeats();
-  demo_->update();
+  sync.updateBeats(system.time());
+  demo_->update(system.frame());
   EXPECT_EQ(back_->ticks, 0);
   EXPECT_TRUE(sync.getBeat("pulse")->newBeat());
 
   demo_->start();
   system.timer().seek(600);
-  sync.updateBeats();
-  demo_->update();
+  sync.updateBeats(system.time());
+  demo_->update(system.frame());
   EXPECT_GT(back_->ticks, 0);
   EXPECT_GT(front_->ticks, 0);
   // Every tick of the frame saw the new beat; after them it is cleared.
@@ -220,8 +221,8 @@ TEST_F(ProductionTest, UpdateTicksOnlyWhileRunningAndClearsNewBeatsAfterTheTicks
   EXPECT_TRUE(system.timer().paused());
   const int ticks = back_->ticks;
   system.timer().seek(1100);
-  sync.updateBeats();
-  demo_->update();
+  sync.updateBeats(system.time());
+  demo_->update(system.frame());
   EXPECT_EQ(back_->ticks, ticks);
   EXPECT_TRUE(sync.getBeat("pulse")->newBeat());
   release(vk::Space);
@@ -229,17 +230,17 @@ TEST_F(ProductionTest, UpdateTicksOnlyWhileRunningAndClearsNewBeatsAfterTheTicks
   press(vk::Space);  // and resumes
   EXPECT_TRUE(demo_->running());
   EXPECT_FALSE(system.timer().paused());
-  demo_->update();
+  demo_->update(system.frame());
   EXPECT_GT(back_->ticks, ticks);
   EXPECT_FALSE(sync.getBeat("pulse")->newBeat());
 }
 
 TEST_F(ProductionTest, DrawDrawsTheActiveScenesByPriorityRunningOrNot) {
   DemoSystem::instance().timer().seek(1000);
-  demo_->draw();
+  demo_->draw(DemoSystem::instance().frame());
   EXPECT_EQ(draws_, (std::vector<std::string>{"back", "front"}));
   DemoSystem::instance().timer().seek(60000);  // both entries over
-  demo_->draw();
+  demo_->draw(DemoSystem::instance().frame());
   EXPECT_EQ(draws_.size(), 2u);
 }
 

@@ -27,7 +27,7 @@ class SceneDrawTest : public SceneGLTest {
   RgbImage frame(democore::Scene& scene, uint32_t seed = 7) {
     clearFrame();
     demomath::seedRandom(seed);
-    scene.draw();
+    scene.draw(currentFrame());
     return readFrame();
   }
 
@@ -37,7 +37,7 @@ class SceneDrawTest : public SceneGLTest {
     setTime(t);
     scene.init();
     scene.setPosition(t / 220000.0f);
-    for (int i = 0; i < ticks; ++i) scene.update();
+    for (int i = 0; i < ticks; ++i) scene.update(currentFrame());
   }
 
   void expectMatchesGolden(const RgbImage& frame, const std::string& name) {
@@ -76,7 +76,7 @@ TEST_F(SceneDrawTest, TitlePushesOneTargetPerPassAndInvertsWithAlternative) {
   addProductionSync();
   Title title;
   title.init();
-  title.update();
+  title.update(currentFrame());
   setTime(2000);  // the group logo at its brightest
   title.setPosition(0.25f);
 
@@ -99,7 +99,7 @@ TEST_F(SceneDrawTest, TitleLogoShowsOnlyDuringItsEvent) {
   addProductionSync();
   Title title;
   title.init();
-  title.update();
+  title.update(currentFrame());
   setTime(9000);  // both events over: nothing but black
   const RgbImage after = frame(title);
   setTime(2000);
@@ -143,7 +143,7 @@ TEST_F(SceneDrawTest, FrameAtAFixedTimeIsTheSameTwice) {
 
   Title title;
   title.init();
-  title.update();
+  title.update(currentFrame());
   setTime(6000);
   EXPECT_TRUE(frame(title).rgb == frame(title).rgb);
 }
@@ -152,7 +152,7 @@ TEST_F(SceneDrawTest, GoldenTitle) {
   addProductionSync();
   Title title;
   title.init();
-  title.update();
+  title.update(currentFrame());
   setTime(6000);  // the production title at full strength
   title.setPosition(0.75f);
   expectMatchesGolden(frame(title), "title");

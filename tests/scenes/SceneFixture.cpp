@@ -151,7 +151,12 @@ void SceneTest::addTriggers(const std::string& name, std::initializer_list<int> 
   democore::SyncManager::instance().addTriggerList(name, list);
 }
 
-void SceneTest::setTime(int ms) { DemoSystem::instance().timer().seek(ms); }
+void SceneTest::setTime(int ms) {
+  DemoSystem::instance().timer().seek(ms);
+  democore::SyncManager::instance().setTime(ms);
+}
+
+democore::Frame SceneTest::currentFrame() { return DemoSystem::instance().frame(); }
 
 ::testing::AssertionResult near(const Vector3& a, const Vector3& b, float tolerance) {
   if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&

@@ -13,6 +13,7 @@
 #include "math/Range.h"
 #include "math/Vector3.h"
 #include "script/Params.h"
+#include "sync/Frame.h"
 
 class SceneTest : public ::testing::Test {
  public:
@@ -29,7 +30,10 @@ class SceneTest : public ::testing::Test {
   static void addEvent(const std::string& name, int time, int length);
   static void addTriggers(const std::string& name, std::initializer_list<int> times,
                           int length = 100, float power = 1.0f);
+  // The demo time of the host's clock and of the sync readings.
   static void setTime(int ms);
+  // The frame the loop would hand down now: that time, "Alternative".
+  static democore::Frame currentFrame();
 
   std::string logText() const { return log_.str(); }
 

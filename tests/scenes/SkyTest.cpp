@@ -86,7 +86,7 @@ TEST_F(SkyTest, NoClearColourBetweenTheGroundAndTheHorizonBand) {
     for (; t <= moment; t += 10) {
       setTime(t);
       scene.setPosition(landscape->positionAt(t));
-      scene.update();
+      scene.update(currentFrame());
     }
     setTime(moment);
     const RgbImage frame = drawOverGreen(scene);

@@ -214,6 +214,36 @@ TEST_F(SyncManagerTest, ReadingsUseTheDemoClock) {
   EXPECT_EQ(log.text(), "");
 }
 
+TEST_F(SyncManagerTest, WithoutAClockReadingsAndBeatsFollowTheTimeHandedDown) {
+  sync.setClock(nullptr);
+  sync.addTriggerList("hit", listOf({{1000, 500, 2.0f}}));
+  sync.addEvent("fade", eventAt(3000, 1000));
+  Beat beat;
+  beat.bpm = 120;
+  sync.addBeat("beat", beat);
+
+  sync.setTime(1250);
+  EXPECT_EQ(sync.now(), 1250);
+  EXPECT_FLOAT_EQ(sync.triggerValue("hit"), 1.0f);
+  EXPECT_EQ(sync.triggerCount("hit"), 1);
+  sync.updateBeats();
+  EXPECT_EQ(sync.getBeat("beat")->beatNumber(), 2);
+
+  // A new script's sync data is read at the time of the frame, not from 0.
+  sync.setTime(3500);
+  sync.clear();
+  sync.addEvent("fade", eventAt(3000, 1000));
+  EXPECT_FLOAT_EQ(sync.eventProgress("fade"), 0.5f);
+
+  // A clock replaces the handed-down time while it is set.
+  now = 4000;
+  sync.setClock([this] { return now; });
+  EXPECT_FLOAT_EQ(sync.eventProgress("fade"), 1.0f);
+  sync.setClock(nullptr);
+  EXPECT_EQ(sync.now(), 3500);
+  EXPECT_EQ(log.text(), "");
+}
+
 TEST_F(SyncManagerTest, AddReplacesByNameAndNamesTheRecord) {
   Beat slow, fast;
   slow.bpm = 60;

@@ -10,14 +10,14 @@
 class NullProduction : public democore::DemoContext {
  public:
   explicit NullProduction(int type) : DemoContext(type) {}
-  void handleKeys() override {}
+  void handleKeys(const democore::KeyState&) override {}
   bool isInitialised() override { return true; }
   bool isRunning() override { return true; }
   void initScenes() override {}
   void start() override {}
   void stop() override {}
-  void update() override {}
-  void draw() override {}
+  void update(const democore::Frame&) override {}
+  void draw(const democore::Frame&) override {}
 };
 
 // A demo production (type 1) that starts nothing: no script, dialog or window.
