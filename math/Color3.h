@@ -1,7 +1,6 @@
 #pragma once
-// Color3: an RGB colour of three floats with value semantics. The apply
-// functions send it to OpenGL as the current colour; they are defined on the
-// graphics side so this header and the arithmetic stay free of GL.
+// Color3: an RGB colour of three floats with value semantics. The drawing
+// code hands its channels to OpenGL itself; this type is arithmetic only.
 
 namespace demomath {
 
@@ -28,13 +27,6 @@ class Color3 {
   Color3 lerp(const Color3& c, float t) const {
     return Color3(r + t * (c.r - r), g + t * (c.g - g), b + t * (c.b - b));
   }
-
-  // glColor3f(r, g, b)
-  void apply() const;
-  // glColor4f(r, g, b, alpha)
-  void apply(float alpha) const;
-  // glColor3f(k r, k g, k b)
-  void applyBrightness(float k) const;
 };
 
 }  // namespace demomath

@@ -21,10 +21,8 @@ class Color4 {
   }
   bool operator!=(const Color4& o) const { return !(*this == o); }
 
-  // The alpha that apply sends: alphaScale * a.
+  // The alpha to draw with: alphaScale * a.
   float appliedAlpha() const { return alphaScale * a; }
-  // glColor4f(r, g, b, alphaScale * a)
-  void apply() const;
 };
 
 }  // namespace demomath
