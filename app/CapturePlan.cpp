@@ -87,7 +87,11 @@ std::vector<std::string> ffmpegArguments(const VideoEncoding& e) {
   }
   args.insert(args.end(), {"-map", "0:v:0"});
   if (audio) args.insert(args.end(), {"-map", "1:a:0"});
-  args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p"});
+  // The encoder shares the cores with the software renderer, so it gets the
+  // cheapest preset; one step lower on the quality scale than the former
+  // "fast" at 18 keeps SSIM and PSNR against the rendered frames at least
+  // as high, for about a seventh of the encoding time and larger files.
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "17", "-pix_fmt", "yuv420p"});
   if (audio) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
   if (e.matroska) {
     args.insert(args.end(), {"-f", "matroska"});

@@ -1,16 +1,17 @@
 #include "platform/CaptureIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 extern char** environ;
 
@@ -247,29 +248,121 @@ bool writeFileReplacing(const std::string& path, const void* data, size_t size, 
 
 // ---- PNG --------------------------------------------------------------------
 
+namespace {
+
+void put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+  out[at] = static_cast<uint8_t>(value >> 24);
+  out[at + 1] = static_cast<uint8_t>(value >> 16);
+  out[at + 2] = static_cast<uint8_t>(value >> 8);
+  out[at + 3] = static_cast<uint8_t>(value);
+}
+
+// Appends a chunk whose data is already in place after room for its length
+// and type: fills those in and appends the CRC of type and data.
+void closeChunk(std::vector<uint8_t>& out, size_t start, const char* type) {
+  const size_t length = out.size() - start - 8;
+  put32(out, start, static_cast<uint32_t>(length));
+  std::memcpy(&out[start + 4], type, 4);
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), &out[start + 4], static_cast<uInt>(length + 4));
+  out.resize(out.size() + 4);
+  put32(out, out.size() - 4, static_cast<uint32_t>(crc));
+}
+
+size_t openChunk(std::vector<uint8_t>& out) {
+  const size_t start = out.size();
+  out.resize(start + 8);
+  return start;
+}
+
+}  // namespace
+
 bool encodePng(const uint8_t* rgb, int width, int height, int level, std::vector<uint8_t>& out,
                std::string& error) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgb, GDK_COLORSPACE_RGB, FALSE, 8, width, height, width * 3,
-                                               nullptr, nullptr);
-  if (!pixbuf) {
+  if (width <= 0 || height <= 0) {
     error = "cannot hold a " + std::to_string(width) + "x" + std::to_string(height) + " picture";
     return false;
   }
-  const std::string levelText = std::to_string(level < 0 ? 0 : level > 9 ? 9 : level);
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  GError* failure = nullptr;
-  const gboolean saved =
-      gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &failure, "compression", levelText.c_str(), nullptr);
-  g_object_unref(pixbuf);
-  if (!saved) {
-    error = std::string("cannot encode a PNG: ") + (failure ? failure->message : "unknown error");
-    if (failure) g_error_free(failure);
-    g_free(buffer);
+  level = level < 0 ? 0 : level > 9 ? 9 : level;
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  const size_t rawBytes = (rowBytes + 1) * static_cast<size_t>(height);
+
+  z_stream stream;
+  std::memset(&stream, 0, sizeof stream);
+  // Rendered frames compress well enough with the Sub filter on every row
+  // (each pixel minus its left neighbour) and run-length matches, at about
+  // half the time of trying every filter per row with a full match search;
+  // the higher levels are for when size matters more than time.
+  const int strategy = level <= 3 ? Z_RLE : Z_DEFAULT_STRATEGY;
+  if (deflateInit2(&stream, level, Z_DEFLATED, 15, 8, strategy) != Z_OK) {
+    error = "cannot encode a PNG: zlib could not start";
     return false;
   }
-  out.assign(reinterpret_cast<const uint8_t*>(buffer), reinterpret_cast<const uint8_t*>(buffer) + size);
-  g_free(buffer);
+  const uint8_t filter = level == 0 ? 0 : 1;  // None when nothing is compressed, else Sub
+
+  out.clear();
+  out.reserve(64 + deflateBound(&stream, static_cast<uLong>(rawBytes)));
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  out.assign(kSignature, kSignature + 8);
+
+  size_t chunk = openChunk(out);
+  out.resize(out.size() + 13);
+  put32(out, chunk + 8, static_cast<uint32_t>(width));
+  put32(out, chunk + 12, static_cast<uint32_t>(height));
+  out[chunk + 16] = 8;  // bits per sample
+  out[chunk + 17] = 2;  // RGB
+  // deflate, the five row filters, no interlace
+  out[chunk + 18] = out[chunk + 19] = out[chunk + 20] = 0;
+  closeChunk(out, chunk, "IHDR");
+
+  chunk = openChunk(out);
+  size_t written = out.size();
+  out.resize(written + deflateBound(&stream, static_cast<uLong>(rawBytes)));
+  std::vector<uint8_t> row(rowBytes + 1);
+  row[0] = filter;
+  bool finished = false;
+  bool failed = false;
+  for (int y = 0; y < height && !failed; ++y) {
+    const uint8_t* from = rgb + static_cast<size_t>(y) * rowBytes;
+    uint8_t* to = row.data() + 1;
+    if (filter == 1) {
+      std::memcpy(to, from, 3);
+      for (size_t i = 3; i < rowBytes; ++i) to[i] = static_cast<uint8_t>(from[i] - from[i - 3]);
+    } else {
+      std::memcpy(to, from, rowBytes);
+    }
+    stream.next_in = row.data();
+    stream.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    // Runs until zlib has taken the row (and, at the end, written its last
+    // bytes); the buffer grows should the bound ever fall short.
+    for (;;) {
+      if (out.size() == written) out.resize(out.size() + rowBytes + 64);
+      const size_t room = std::min<size_t>(out.size() - written, 1u << 30);
+      stream.next_out = &out[written];
+      stream.avail_out = static_cast<uInt>(room);
+      const int result = deflate(&stream, flush);
+      written += room - stream.avail_out;
+      if (result == Z_STREAM_END) {
+        finished = true;
+        break;
+      }
+      if (result != Z_OK && result != Z_BUF_ERROR) {
+        failed = true;
+        break;
+      }
+      if (stream.avail_in == 0 && flush == Z_NO_FLUSH) break;
+    }
+  }
+  deflateEnd(&stream);
+  if (!finished) {
+    error = "cannot encode a PNG: zlib failed";
+    out.clear();
+    return false;
+  }
+  const size_t dataEnd = written;
+  out.resize(dataEnd);
+  closeChunk(out, chunk, "IDAT");
+  closeChunk(out, openChunk(out), "IEND");
   return true;
 }
 

@@ -76,8 +76,10 @@ class StopSignals {
   struct sigaction saved_[2] = {};  // SIGINT, SIGTERM
 };
 
-// Encodes top-down RGB rows as a PNG. `level` is the zlib level 0-9. The
-// output carries no time stamp, so equal pictures give equal bytes.
+// Encodes top-down RGB rows as a PNG. `level` is the zlib level 0-9: 0
+// stores the rows as they are, 1-3 trade size for speed (a capture uses 1),
+// 4-9 compress harder. The output carries no time stamp, so equal pictures
+// give equal bytes.
 bool encodePng(const uint8_t* rgb, int width, int height, int level, std::vector<uint8_t>& out,
                std::string& error);
 

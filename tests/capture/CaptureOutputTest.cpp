@@ -78,6 +78,46 @@ TEST(CapturePng, FramesDecodeToThePicturesGivenAndEncodeTheSameEveryTime) {
   EXPECT_EQ(first, second);
 }
 
+// Every compression level gives back the exact pixels: the stored rows of
+// level 0, the fast run-length levels and the full match search, on a
+// picture one pixel wide (nothing to the left of any pixel), one row high,
+// and noise that does not compress at all.
+TEST(CapturePng, EveryLevelDecodesToTheExactPixels) {
+  struct Picture {
+    const char* what;
+    int width, height;
+    std::vector<uint8_t> rgb;
+  };
+  std::vector<uint8_t> noise(static_cast<size_t>(97) * 61 * 3);
+  uint32_t state = 12345;
+  for (uint8_t& v : noise) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<uint8_t>(state >> 24);
+  }
+  const std::vector<Picture> pictures = {
+      {"pattern", 37, 21, patternFrame(37, 21, 3)},
+      {"one pixel wide", 1, 9, patternFrame(1, 9, 4)},
+      {"one row", 50, 1, patternFrame(50, 1, 5)},
+      {"noise", 97, 61, noise},
+  };
+  for (const Picture& picture : pictures) {
+    for (int level : {0, 1, 3, 6, 9}) {
+      std::vector<uint8_t> png;
+      std::string error;
+      ASSERT_TRUE(platform::encodePng(picture.rgb.data(), picture.width, picture.height, level, png, error))
+          << picture.what << " level " << level << ": " << error;
+      platform::DecodedPixels decoded;
+      const std::string bytes(png.begin(), png.end());
+      ASSERT_TRUE(platform::decodeImage(bytes, 3, decoded, error)) << picture.what << " level " << level << ": " << error;
+      EXPECT_EQ(decoded.width, picture.width) << picture.what;
+      EXPECT_EQ(decoded.height, picture.height) << picture.what;
+      EXPECT_TRUE(decoded.pixels.size() == picture.rgb.size() &&
+                  std::equal(picture.rgb.begin(), picture.rgb.end(), decoded.pixels.begin()))
+          << picture.what << " level " << level;
+    }
+  }
+}
+
 TEST(CapturePng, AFolderThatCannotBeMadeIsRefusedWithTheReason) {
   TempFolder folder{"lh-capture"};
   std::ofstream(folder.path() / "plain") << "a file, not a folder";
