@@ -1,6 +1,9 @@
 #include "render/PostProcess.h"
 
+#include <vector>
+
 #include "render/GL.h"
+#include "render/NoiseGrain.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
 #include "math/Random.h"
@@ -73,6 +76,23 @@ void PostProcess::popRenderTarget() {
   }
 }
 
+// A clear of a whole 1024 x 1024 target is a pass of its own in a software
+// renderer: an effect that draws over every pixel with blending and depth
+// testing off needs none, and nothing after the capture reads depth.
+void PostProcess::popFor(NextPass next) {
+  if (stack_.empty()) {
+    logEntry(kStackEmpty);
+    return;
+  }
+  stack_.pop_back();
+  if (stack_.empty()) {
+    TextureManager::instance().unbindFBO();
+    return;
+  }
+  TextureManager::instance().bindTextureFBO(targetName(stack_.back()));
+  if (next == NextPass::AddsOnto) glClear(GL_COLOR_BUFFER_BIT);
+}
+
 bool PostProcess::topSource(int& index) {
   if (stack_.empty()) {
     logEntry(kStackEmpty);
@@ -105,12 +125,48 @@ void PostProcess::drawTextureFullScreen(const std::string& texture) {
 }
 
 void PostProcess::renderTextureInto(const std::string& source, const std::string& destination) {
-  TextureManager& textures = TextureManager::instance();
-  textures.bindTextureFBO(destination);
+  drawInto(source, destination);
+  TextureManager::instance().unbindFBO();
+}
+
+void PostProcess::drawInto(const std::string& source, const std::string& destination) {
+  TextureManager::instance().bindTextureFBO(destination);
   glDisable(GL_BLEND);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   drawTextureFullScreen(source);
-  textures.unbindFBO();
+}
+
+void PostProcess::bindGrainOf(const std::string& noiseName) {
+  const Texture* noise = TextureManager::instance().getTexture(noiseName);
+  if (!noise) return;  // bindTexture has logged it
+  Grain& grain = grain_[noiseName];
+  if (grain.glName == 0 || grain.madeFrom != noise->glName) {
+    // The pixels may have been released after the upload: read them back
+    // from the texture, which is bound to the active unit.
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width < 1 || height < 1) return;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const std::vector<float> values = render::noiseGrain(pixels.data(), width, height);
+    if (grain.glName == 0) glGenTextures(1, &grain.glName);
+    grain.madeFrom = noise->glName;
+    glBindTexture(GL_TEXTURE_2D, grain.glName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, width, height, 0, GL_RGB, GL_FLOAT, values.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  }
+  glBindTexture(GL_TEXTURE_2D, grain.glName);
+  // The noise texture's own sampling; a reset of the units may have changed
+  // the grain's. The grain has no mipmaps.
+  const GLint filter = noise->own.magFilter;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, noise->own.wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, noise->own.wrap);
 }
 
 // ---- effects ---------------------------------------------------------------
@@ -128,7 +184,7 @@ void PostProcess::invert(float blendFactor) {
   }
   glDisable(GL_BLEND);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  popRenderTarget();
+  popFor(NextPass::Covers);
   drawTextureFullScreen(targetName(source));
   glDepthMask(GL_TRUE);
   shaders.unbindShader();
@@ -161,7 +217,7 @@ void PostProcess::colorSplit(float red, float green, float blue, float noisePowe
   textures.bindTexture(noiseTextureName(demomath::randomInt(3)), GL_TEXTURE1);
   glDisable(GL_BLEND);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  popRenderTarget();
+  popFor(NextPass::Covers);
   textures.bindTexture(targetName(source), GL_TEXTURE0);
   render::ortho2D(1, 1);
   drawUnitQuad();
@@ -187,10 +243,12 @@ void PostProcess::noise(float power) {
   }
   TextureManager& textures = TextureManager::instance();
   glActiveTexture(GL_TEXTURE1);
-  textures.bindTexture(noiseTextureName(demomath::randomInt(3)), GL_TEXTURE1);
+  const std::string noiseName = noiseTextureName(demomath::randomInt(3));
+  textures.bindTexture(noiseName, GL_TEXTURE1);
+  bindGrainOf(noiseName);
   glDisable(GL_BLEND);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  popRenderTarget();
+  popFor(NextPass::Covers);
   textures.bindTexture(targetName(source), GL_TEXTURE0);
   render::ortho2D(1, 1);
   drawUnitQuad();
@@ -213,11 +271,11 @@ void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float
   if (!topSource(source)) return;
   const std::string sourceName = targetName(source);
 
-  // Downsample. A source that already is the first target needs no copy
-  // (and a texture must not be read while it is being drawn into).
-  if (sourceName != "postprocess_1024") renderTextureInto(sourceName, "postprocess_1024");
-  renderTextureInto("postprocess_1024", "postprocess_512");
-  renderTextureInto("postprocess_512", "postprocess_256");
+  // Downsample, straight from the source: each halving reads the four
+  // texels around each of its pixels. The passes follow each other off
+  // screen; the pop at the end binds where the glow goes.
+  drawInto(sourceName, "postprocess_512");
+  drawInto("postprocess_512", "postprocess_256");
 
   // Bright pass.
   if (expFactor > 0.00001f) {
@@ -227,7 +285,7 @@ void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float
       exp->setUniform1i("tex0", 0);
     }
   }
-  renderTextureInto("postprocess_256", "postprocess_128");
+  drawInto("postprocess_256", "postprocess_128");
 
   Shader* blurX = shaders.getShader("postprocess_blurx");
   Shader* blurY = shaders.getShader("postprocess_blury");
@@ -241,21 +299,21 @@ void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float
       blurX->setUniform1f("bluralpha", blurAlpha);
       blurX->setUniform1i("tex", 0);
     }
-    renderTextureInto("postprocess_128", "postprocess_128_2");
+    drawInto("postprocess_128", "postprocess_128_2");
     if (blurY) {
       blurY->bind();
       blurY->setUniform1f("blurscale", t * blurScaleY);
       blurY->setUniform1f("bluralpha", blurAlpha);
       blurY->setUniform1i("tex", 0);
     }
-    renderTextureInto("postprocess_128_2", "postprocess_128");
+    drawInto("postprocess_128_2", "postprocess_128");
   }
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   render::ortho2D(1, 1);
-  popRenderTarget();
+  popFor(NextPass::AddsOnto);
 
   if (combine && glowCombine) {
     glowCombine->bind();

@@ -10,6 +10,7 @@
 // "postprocess_128_2" for the glow chain. Effects are shaders of
 // ShaderManager ("postprocess_invert", "postprocess_colorsplit", ...).
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,17 +40,39 @@ class PostProcess {
   void renderTextureInto(const std::string& source, const std::string& destination);
 
   const std::vector<int>& stack() const { return stack_; }
-  // Empties the stack (tests start from a clean state).
-  void clear() { stack_.clear(); }
+  // Empties the stack and forgets the grain textures without GL calls
+  // (tests start from a clean state; GL objects die with their context).
+  void clear() {
+    stack_.clear();
+    grain_.clear();
+  }
 
  private:
   PostProcess() = default;
 
+  // What the pass after a pop does with its target: draw over every pixel
+  // (nothing needs clearing), or add onto it (it must start black).
+  enum class NextPass { Covers, AddsOnto };
+
   // The top index, or false after the stack-empty message.
   bool topSource(int& index);
   void bindTargetAndClear(int index);
+  // popRenderTarget for an effect, clearing only what the next pass reads.
+  void popFor(NextPass next);
+  // renderTextureInto without returning to the window: the glow's passes
+  // follow each other off screen.
+  void drawInto(const std::string& source, const std::string& destination);
+  // Binds the grain of a noise texture to the active unit in its place,
+  // making the grain the first time (see NoiseGrain.h).
+  void bindGrainOf(const std::string& noiseName);
   // The unit quad with unit-0 texture coordinates equal to its corners.
   static void drawUnitQuad();
 
+  struct Grain {
+    unsigned int madeFrom = 0;  // GL name of the noise texture it was made from
+    unsigned int glName = 0;
+  };
+
   std::vector<int> stack_;
+  std::map<std::string, Grain> grain_;  // by noise texture name
 };

@@ -1,7 +1,13 @@
 #version 120
-// Film grain: adds the noise tile, mostly as grey grain with a little
+// Film grain: adds the grain of the noise tile, mostly grey with a little
 // colour, shifted by noiseoffset every frame. power 0.003 is a faint grain,
 // 0.02 a storm of static.
+//
+// noisetex holds the grain itself, made once from the noise picture: the
+// picture less the average of four texels 6/256 of it away (which removes
+// the tile's large blots; their repeats would show as a lattice as the tile
+// is squeezed many times over the screen), mixed towards its grey. Its
+// values reach below 0 and above 1, so it is a float texture.
 uniform sampler2D tex0;
 uniform sampler2D noisetex;
 uniform float power;
@@ -11,18 +17,6 @@ void main()
 {
     vec2 uv = gl_TexCoord[0].st;
     vec3 colour = texture2D(tex0, uv).rgb;
-    // The tile is squeezed many times over the screen, so neighbouring pixels
-    // land on unrelated texels. Subtracting the average of four samples a few
-    // texels away removes the tile's large blots, whose repeats would show
-    // as a lattice: what is left is fine grain.
-    vec2 at = uv * vec2(37.0, 29.0) + noiseoffset;
-    const float apart = 6.0 / 256.0;
-    vec3 centre = texture2D(noisetex, at).rgb;
-    vec3 around = (texture2D(noisetex, at + vec2(apart, 0.0)).rgb + texture2D(noisetex, at - vec2(apart, 0.0)).rgb +
-                   texture2D(noisetex, at + vec2(0.0, apart)).rgb + texture2D(noisetex, at - vec2(0.0, apart)).rgb) *
-                  0.25;
-    vec3 noise = (centre - around) * 2.5;
-    float grey = (noise.r + noise.g + noise.b) * (1.0 / 3.0);
-    vec3 grain = mix(vec3(grey), noise, 0.35);
+    vec3 grain = texture2D(noisetex, uv * vec2(37.0, 29.0) + noiseoffset).rgb;
     gl_FragColor = vec4(colour + grain * (power * 16.0), 1.0);
 }

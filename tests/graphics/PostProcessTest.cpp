@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "GraphicsTestSupport.h"
+#include "math/Random.h"
 #include "render/GL.h"
+#include "render/NoiseGrain.h"
 #include "render/PostProcess.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
@@ -495,6 +498,137 @@ TEST_F(PostProcessTest, ReadsPastTheEdgeDoNotWrapTheOppositeEdgeIn) {
     EXPECT_TRUE(near(windowPixel(kWindowWidth - 1, kWindowHeight - 1), {0, 0, 0, 255}))
         << c.effect << ", top right corner";
   }
+}
+
+// ---- the grain of the noise pass ---------------------------------------------
+
+// The grain as the noise pass once filtered it from the noise picture for
+// every pixel: five linear reads, a high-pass and a grey mix.
+const char* const kFilteredGrainFragment = R"(
+uniform sampler2D tex0;
+uniform sampler2D noisetex;
+uniform float power;
+uniform vec2 noiseoffset;
+void main() {
+  vec2 uv = gl_TexCoord[0].st;
+  vec3 colour = texture2D(tex0, uv).rgb;
+  vec2 at = uv * vec2(37.0, 29.0) + noiseoffset;
+  const float apart = 6.0 / 256.0;
+  vec3 centre = texture2D(noisetex, at).rgb;
+  vec3 around = (texture2D(noisetex, at + vec2(apart, 0.0)).rgb + texture2D(noisetex, at - vec2(apart, 0.0)).rgb +
+                 texture2D(noisetex, at + vec2(0.0, apart)).rgb + texture2D(noisetex, at - vec2(0.0, apart)).rgb) * 0.25;
+  vec3 noise = (centre - around) * 2.5;
+  float grey = (noise.r + noise.g + noise.b) * (1.0 / 3.0);
+  gl_FragColor = vec4(colour + mix(vec3(grey), noise, 0.35) * (power * 16.0), 1.0);
+}
+)";
+
+TEST_F(PostProcessTest, NoisePassAddsTheGrainOfFilteringTheNoisePicture) {
+  useProductionShaders();
+  dir.write("data/shaders/reference_grain.vs", kPassVertex);
+  dir.write("data/shaders/reference_grain.fs", kFilteredGrainFragment);
+  struct Case {
+    const char* pictures;
+    int side;  // 0: the shipped noise pictures
+  } cases[] = {
+      {"shipped noise pictures", 0},
+      {"random 128-texel pictures", 128},  // neighbours 3 texels apart
+  };
+  for (const Case& c : cases) {
+    textures.clear();
+    ShaderManager::instance().clear();
+    post.clear();
+    if (c.side == 0) {
+      loadProductionNoise();
+    } else {
+      std::mt19937 bits(7);
+      for (const char* noise : {"noise1.png", "noise2.png", "noise3.png"}) {
+        Image image = Image::blank(c.side, c.side);
+        for (unsigned char& byte : image.pixels) byte = static_cast<unsigned char>(bits() & 0xff);
+        textures.setImage(noise, std::move(image));
+      }
+    }
+    setUpScriptTargets();
+    const float power = 0.02f;
+
+    // The noise pass over a mid-grey picture, so the grain neither clips
+    // at black nor at white.
+    auto capturedGrey = [&] {
+      textures.resetTextureUnits();
+      clearWindow(0, 0, 0);
+      post.pushRenderTarget();
+      post.beginCapture();
+      fillViewport(0.5f, 0.5f, 0.5f);
+    };
+    std::vector<unsigned char> grained(kWindowWidth * kWindowHeight * 4);
+    std::vector<unsigned char> filtered(grained.size());
+    for (uint32_t seed : {1u, 2u}) {
+      capturedGrey();
+      demomath::seedRandom(seed);
+      post.noise(power);
+      glFinish();
+      glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, grained.data());
+
+      // The same offset and picture through the five-read formula.
+      demomath::seedRandom(seed);
+      const float x = demomath::randomFloat(1.0f);
+      const float y = demomath::randomFloat(1.0f);
+      const char* noise[] = {"noise1.png", "noise2.png", "noise3.png"};
+      const char* picture = noise[demomath::randomInt(3)];
+      capturedGrey();
+      post.popRenderTarget();
+      Shader* reference = ShaderManager::instance().getShader("reference_grain");
+      ASSERT_NE(reference, nullptr);
+      reference->bind();
+      reference->setUniform1f("power", power);
+      reference->setUniform2f("noiseoffset", x, y);
+      reference->setUniform1i("tex0", 0);
+      reference->setUniform1i("noisetex", 1);
+      textures.bindTexture(picture, GL_TEXTURE1);
+      post.drawTextureFullScreen(PostProcess::targetName(0));
+      ShaderManager::instance().unbindShader();
+      glFinish();
+      glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, filtered.data());
+
+      int differing = 0, grainy = 0;
+      for (size_t i = 0; i < grained.size(); i += 4) {
+        for (size_t ch = 0; ch < 3; ++ch) {
+          if (std::abs(int(grained[i + ch]) - int(filtered[i + ch])) > 2) ++differing;
+          if (std::abs(int(filtered[i + ch]) - 128) > 3) ++grainy;
+        }
+      }
+      EXPECT_EQ(differing, 0) << c.pictures << ", seed " << seed;
+      EXPECT_GT(grainy, kWindowWidth * kWindowHeight / 10) << c.pictures << ": the grain must show";
+    }
+  }
+}
+
+TEST(NoiseGrain, NeighboursLieSixTexelsInEveryDirectionAndWrapRoundTheEdge) {
+  // One white texel near the left edge of a black 256 x 256 picture: the
+  // white texel's own grain is its full high-pass, each neighbour's holds a
+  // quarter of it with the opposite sign. The neighbour 6 texels to the
+  // left lies across the edge, at the far right.
+  const int side = 256, wx = 2, wy = 100;
+  std::vector<unsigned char> picture(side * side * 4, 0);
+  for (int ch = 0; ch < 3; ++ch) picture[(wy * side + wx) * 4 + ch] = 255;
+  auto at = [&](const std::vector<float>& grain, int x, int y) { return grain[(y * side + x) * 3]; };
+  const std::vector<float> white = render::noiseGrain(picture.data(), side, side);
+  ASSERT_EQ(white.size(), size_t(side * side * 3));
+  EXPECT_FLOAT_EQ(at(white, wx, wy), 2.5f);
+  EXPECT_FLOAT_EQ(at(white, wx + 6, wy), -0.625f);
+  EXPECT_FLOAT_EQ(at(white, wx, wy + 6), -0.625f);
+  EXPECT_FLOAT_EQ(at(white, wx, wy - 6), -0.625f);
+  EXPECT_FLOAT_EQ(at(white, side + wx - 6, wy), -0.625f);
+  EXPECT_FLOAT_EQ(at(white, wx + 5, wy), 0.0f);
+  EXPECT_FLOAT_EQ(at(white, wx + 6, wy + 1), 0.0f);
+  // A coloured texel keeps only 35 % of its colour: red alone gives a grey
+  // of 2.5 / 3 in every channel, plus 35 % of the difference.
+  std::vector<unsigned char> red(side * side * 4, 0);
+  red[(wy * side + wx) * 4] = 255;
+  const std::vector<float> grain = render::noiseGrain(red.data(), side, side);
+  const float grey = 2.5f / 3.0f;
+  EXPECT_FLOAT_EQ(grain[(wy * side + wx) * 3 + 0], grey + (2.5f - grey) * 0.35f);
+  EXPECT_FLOAT_EQ(grain[(wy * side + wx) * 3 + 1], grey - grey * 0.35f);
 }
 
 }  // namespace
