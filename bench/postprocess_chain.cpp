@@ -1,9 +1,11 @@
 // The post-processing chain alone at 1280 x 720, with the production's
 // shaders, noise pictures and render targets: what each effect costs on top
 // of capturing a picture, and the whole chain as the main scene runs it
-// (colour split, noise, glow). The captured picture is a photo-like
-// texture drawn over the whole target, so the scene's own drawing is one
-// cheap pass. Needs a display (run under xvfb-run).
+// (colour split, noise, glow). The captured picture is the title picture
+// drawn over the whole target, so the scene's own drawing is one cheap
+// pass. Wall times on a shared machine vary with its load: compare two
+// builds by running them in turn, several times. Needs a display (run
+// under xvfb-run).
 
 #include <benchmark/benchmark.h>
 
