@@ -189,8 +189,8 @@ int runProduction() {
       }
       DebugOverlay::instance().clear();                          // 6. debug text emptied
       if (!capture) system.handleKeys(production);               // 7. developer keys
-      const democore::Frame frame = handFrameDown(system);      //    this frame's facts go down
-      production->update(frame);                                // 8. fixed ticks
+      const democore::Frame frame = handFrameDown(system);       //    this frame's facts go down
+      production->update(frame);                                 // 8. fixed ticks
       RenderStats::instance().reset();                           // 9. counters
       demogui::pollInput();                                      // 10. GUI input
       glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);  // 11. clear
