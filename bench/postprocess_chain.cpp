@@ -23,39 +23,10 @@
 
 namespace {
 
-bool setUp() {
-  static bool ready = false;
-  static bool tried = false;
-  if (tried) return ready;
-  tried = true;
-  std::ostringstream quiet;
-  logging::redirect(&quiet);
-  scenebench::enterDataFolder();
-  DemoSystem::instance().init();
-  platform::DisplayMode desktop{32, 1920, 1080, 60};
-  StartupSettings settings(desktop, {desktop});
-  settings.overrideWidth = 1280;
-  settings.overrideHeight = 720;
-  settings.multisampleIndex = 0;
-  settings.fullscreen = false;
-  settings.sound = false;
-  if (DemoSystem::instance().createWindowAndGL(settings) && scenebench::loadScript()) {
-    TextureManager& textures = TextureManager::instance();
-    textures.startFBOManager();
-    textures.loadImages();
-    textures.uploadTextures();
-    ShaderManager::instance().loadShaders();
-    DemoSystem::instance().perspective();
-    ready = true;
-  }
-  logging::redirect(nullptr);
-  return ready;
-}
-
 // Pushes `targets`, captures a full picture and runs `effects`, which must
 // pop every target.
 void chain(benchmark::State& state, int targets, const std::function<void(PostProcess&)>& effects) {
-  if (!setUp()) {
+  if (!scenebench::setUpWindow()) {
     state.SkipWithError("needs a display and data/script.txt");
     return;
   }

@@ -25,33 +25,6 @@
 
 namespace {
 
-bool openWindow(int width, int height) {
-  platform::DisplayMode desktop{32, 1920, 1080, 60};
-  StartupSettings settings(desktop, {desktop});
-  settings.overrideWidth = width;
-  settings.overrideHeight = height;
-  settings.multisampleIndex = 0;
-  settings.fullscreen = false;
-  settings.sound = false;
-  return DemoSystem::instance().createWindowAndGL(settings);
-}
-
-// The resources in the entry point's order: script, FBOs, images, fonts,
-// textures, shaders.
-bool startResources() {
-  if (!scenebench::loadScript()) return false;
-  TextureManager& textures = TextureManager::instance();
-  textures.startFBOManager();
-  textures.loadImages();
-  FontManager& fonts = FontManager::instance();
-  fonts.clearFonts();
-  fonts.addFont("din", "data/fonts/din.fnt", "din.png");
-  textures.uploadTextures();
-  ShaderManager::instance().loadShaders();
-  DemoSystem::instance().perspective();
-  return true;
-}
-
 void frame(democore::Scene& scene) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -60,22 +33,8 @@ void frame(democore::Scene& scene) {
   glFinish();
 }
 
-bool setUp() {
-  static bool ready = false;
-  static bool tried = false;
-  if (tried) return ready;
-  tried = true;
-  std::ostringstream quiet;
-  logging::redirect(&quiet);
-  scenebench::enterDataFolder();
-  DemoSystem::instance().init();
-  ready = openWindow(1280, 720) && startResources();
-  logging::redirect(nullptr);
-  return ready;
-}
-
 void BM_MordvaleFrame(benchmark::State& state) {
-  if (!setUp()) {
+  if (!scenebench::setUpWindow()) {
     state.SkipWithError("needs a display and data/script.txt");
     return;
   }
@@ -93,7 +52,7 @@ void BM_MordvaleFrame(benchmark::State& state) {
 }
 
 void BM_TitleFrame(benchmark::State& state) {
-  if (!setUp()) {
+  if (!scenebench::setUpWindow()) {
     state.SkipWithError("needs a display and data/script.txt");
     return;
   }
@@ -168,7 +127,7 @@ Batches& batches() {
 }
 
 void BM_GlobeImmediate(benchmark::State& state) {
-  if (!setUp()) return state.SkipWithError("needs a display and data/script.txt");
+  if (!scenebench::setUpWindow()) return state.SkipWithError("needs a display and data/script.txt");
   Batches& b = batches();
   for (auto _ : state) {
     sendImmediate(b.lines, GL_LINES);
@@ -178,7 +137,7 @@ void BM_GlobeImmediate(benchmark::State& state) {
 }
 
 void BM_GlobeBatched(benchmark::State& state) {
-  if (!setUp()) return state.SkipWithError("needs a display and data/script.txt");
+  if (!scenebench::setUpWindow()) return state.SkipWithError("needs a display and data/script.txt");
   Batches& b = batches();
   for (auto _ : state) {
     b.lines.submit();
@@ -188,7 +147,7 @@ void BM_GlobeBatched(benchmark::State& state) {
 }
 
 void BM_BillboardsImmediate(benchmark::State& state) {
-  if (!setUp()) return state.SkipWithError("needs a display and data/script.txt");
+  if (!scenebench::setUpWindow()) return state.SkipWithError("needs a display and data/script.txt");
   Batches& b = batches();
   for (auto _ : state) {
     sendImmediate(b.quads, GL_QUADS);
@@ -197,7 +156,7 @@ void BM_BillboardsImmediate(benchmark::State& state) {
 }
 
 void BM_BillboardsBatched(benchmark::State& state) {
-  if (!setUp()) return state.SkipWithError("needs a display and data/script.txt");
+  if (!scenebench::setUpWindow()) return state.SkipWithError("needs a display and data/script.txt");
   Batches& b = batches();
   for (auto _ : state) {
     b.quads.submit();

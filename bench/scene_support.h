@@ -1,13 +1,15 @@
 #pragma once
 // Set-up shared by the scene benchmarks: the production's data (the
 // repository's data folder, or LH_DATA_DIR) as the working folder's "data",
-// its script read into the parameter store and the sync manager, and sync
-// data that holds every particle and beam source at its peak.
+// its script read into the parameter store and the sync manager, a window
+// with the resources in the entry point's order, and sync data that holds
+// every particle and beam source at its peak.
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/support/NullProduction.h"
@@ -15,6 +17,11 @@
 #include "app/ScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "app/DemoSystem.h"
+#include "app/StartupSettings.h"
+#include "base/Log.h"
+#include "render/FontManager.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
 
 namespace scenebench {
 
@@ -53,6 +60,50 @@ inline bool loadScript() {
   ScriptLoader loader(sinks);
   loader.load("data/script.txt", &production);
   return true;
+}
+
+// A window of that size with OpenGL, without sound or multisampling.
+inline bool openWindow(int width, int height) {
+  platform::DisplayMode desktop{32, 1920, 1080, 60};
+  StartupSettings settings(desktop, {desktop});
+  settings.overrideWidth = width;
+  settings.overrideHeight = height;
+  settings.multisampleIndex = 0;
+  settings.fullscreen = false;
+  settings.sound = false;
+  return DemoSystem::instance().createWindowAndGL(settings);
+}
+
+// The resources in the entry point's order: script, FBOs, images, fonts,
+// textures, shaders.
+inline bool startResources() {
+  if (!loadScript()) return false;
+  TextureManager& textures = TextureManager::instance();
+  textures.startFBOManager();
+  textures.loadImages();
+  FontManager& fonts = FontManager::instance();
+  fonts.clearFonts();
+  fonts.addFont("din", "data/fonts/din.fnt", "din.png");
+  textures.uploadTextures();
+  ShaderManager::instance().loadShaders();
+  DemoSystem::instance().perspective();
+  return true;
+}
+
+// Once per process: the data folder, a 1280x720 window and the resources,
+// with the log kept quiet; false when there is no display or no script.
+inline bool setUpWindow() {
+  static bool ready = false;
+  static bool tried = false;
+  if (tried) return ready;
+  tried = true;
+  std::ostringstream quiet;
+  logging::redirect(&quiet);
+  enterDataFolder();
+  DemoSystem::instance().init();
+  ready = openWindow(1280, 720) && startResources();
+  logging::redirect(nullptr);
+  return ready;
 }
 
 inline void setEvent(const std::string& name, int time, int length) {
