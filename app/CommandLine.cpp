@@ -64,6 +64,8 @@ bool applyCaptureRules(CommandLine& out, bool fpsGiven, std::string& error) {
 std::string usageText() {
   return "usage: lumenhaven [options]\n"
          "  --help, --version\n"
+         "  --data DIR           read the production from DIR, a data folder with script.txt\n"
+         "                       (default: ./data, else the installed one)\n"
          "  --no-dialog          take the dialog's preselected settings without showing it\n"
          "  --mode WxH           display mode / window size\n"
          "  --windowed | --fullscreen\n"
@@ -146,6 +148,13 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         return false;
       }
       out.capturePath = v;
+    } else if (a == "--data") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "bad value for --data: an empty path";
+        return false;
+      }
+      out.dataFolder = v;
     } else if (a == "--replace") {
       out.replace = true;
     } else if (a == "--fps") {

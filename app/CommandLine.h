@@ -22,6 +22,7 @@ struct CommandLine {
   bool replace = false;  // a frames folder may hold an earlier capture's frames
   int fps = 60;
   int endMs = -1;
+  std::string dataFolder;  // --data: the production's data folder; empty: look it up
   bool poemdisk = false;
   std::string poemdiskScript = "data/poemdisk.txt";
 };

@@ -7,7 +7,8 @@
 
 #include "app/MainLoop.h"
 #include "app/CommandLine.h"
-#include "base/Log.h"
+#include "app/Locations.h"
+#include "base/Files.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -26,6 +27,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   setCommandLine(options);
-  logging::open("log.txt");
+  const Locations locations = findLocations(options.dataFolder, machineFacts());
+  if (!locations.error.empty()) {
+    std::cerr << "lumenhaven: " << locations.error << "\n";
+    return 2;
+  }
+  files::setDataFolder(locations.dataFolder);
+  openLog(locations);
   return runProduction();
 }

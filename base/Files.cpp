@@ -69,10 +69,19 @@ bool findCaseInsensitive(const fs::path& dir, const std::string& component, std:
 
 }  // namespace
 
+namespace {
+std::string g_dataFolder;
+}  // namespace
+
+void setDataFolder(const std::string& folder) { g_dataFolder = folder; }
+const std::string& dataFolder() { return g_dataFolder; }
+
 std::string resolvePath(const std::string& enginePath) {
   std::string path = enginePath;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty()) return path;
+  if (!g_dataFolder.empty() && path.compare(0, 4, "data") == 0 && (path.size() == 4 || path[4] == '/'))
+    path = g_dataFolder + path.substr(4);
 
   const bool absolute = path[0] == '/';
   std::vector<std::string> parts;

@@ -6,6 +6,10 @@
 // way in log texts; only here, at the file-system call, is '\' turned into
 // '/'. Files are found case-insensitively, one path component at a time,
 // because the data was authored on a system that ignores case.
+//
+// The one setting kept here is where "data" points: engine paths all begin
+// with the data folder's name, and the program may find that folder
+// elsewhere than in the working directory (see setDataFolder).
 
 #include <cstdint>
 #include <string>
@@ -34,10 +38,18 @@ void splitTokens(const std::string& text, std::vector<std::string>& out);
 
 namespace files {
 
-// The path as the file system should see it: '\' becomes '/', and every
+// The path as the file system should see it: '\' becomes '/', a leading
+// "data" component names the data folder (see setDataFolder), and every
 // component that does not exist under its exact name is matched without
 // regard to case. Components that match nothing are kept as given.
 std::string resolvePath(const std::string& enginePath);
+
+// Makes engine paths that begin with the component "data" ("data\graphics\",
+// "data/script.txt") open below `folder` instead of ./data. The texts the
+// program logs keep naming "data\...". Empty (the default) leaves them
+// relative to the working directory.
+void setDataFolder(const std::string& folder);
+const std::string& dataFolder();
 
 // The largest file of each kind that is read whole. The shipped data is far
 // below these; a larger file is a mistake (or a device) and reading it would

@@ -97,7 +97,7 @@ RunResult runProgram(const fs::path& folder, const RunOptions& options) {
     for (const std::string& line : options.environment) command += " " + quoted(line);
     command += " ";
   }
-  command += "timeout -k 10 " + std::to_string(options.timeLimitSeconds) + " " + quoted(LH_BINARY_PATH);
+  command += "timeout -k 10 " + std::to_string(options.timeLimitSeconds) + " " + quoted(options.program.empty() ? std::string(LH_BINARY_PATH) : options.program);
   for (const std::string& argument : options.arguments) command += " " + quoted(argument);
   command += options.separateErrors ? " > output.txt 2> errors.txt" : " > output.txt 2>&1";
 

@@ -58,6 +58,9 @@ struct RunOptions {
   std::vector<std::string> environment;
   // Keeps standard error apart from standard output, in `errors`.
   bool separateErrors = false;
+  // Runs this copy of the program instead of the one built (say one laid
+  // out as installed under a prefix).
+  std::string program;
 };
 
 RunResult runProgram(const RunFolder& folder, const RunOptions& options);
