@@ -412,7 +412,10 @@ Sample shadeGlobe(float x, float y, int width, int height) {
 
 // ---- the icon ---------------------------------------------------------------
 
-Sample shadeIcon(float x, float y, int size) {
+// `edge` is the width of the tile's soft edge in the units of x and y: one
+// pixel when the icon is painted at its design size, less when it is
+// painted larger, so a larger icon keeps a crisp outline.
+Sample shadeIcon(float x, float y, int size, float edge = 1.0f) {
   const float u = x / size, v = y / size;
   // Rounded tile: signed distance to a rounded square, in pixels.
   const float half = size * 0.5f, corner = size * 0.2f;
@@ -420,7 +423,7 @@ Sample shadeIcon(float x, float y, int size) {
   const float qy = std::fabs(y - half) - (half - 0.5f - corner);
   const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - corner;
   Sample s;
-  s.a = clamp01(0.5f - outside);
+  s.a = clamp01(0.5f - outside / edge);
   if (s.a <= 0) return s;
 
   const float horizon = 0.64f;
@@ -465,6 +468,12 @@ Picture globe(int width, int height) {
 
 Picture icon(int size) {
   return render(size, size, 4, [&](float x, float y) { return shadeIcon(x, y, size); });
+}
+
+Picture icon(int size, int design) {
+  if (design <= 0) return Picture{};
+  const float scale = static_cast<float>(design) / static_cast<float>(size);
+  return render(size, size, 4, [&](float x, float y) { return shadeIcon(x * scale, y * scale, design, scale); });
 }
 
 }  // namespace art

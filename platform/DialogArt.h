@@ -24,6 +24,9 @@ Picture landscape(int width, int height);
 Picture globe(int width, int height);
 // The window icon: the site's light and its lines on a rounded tile.
 Picture icon(int size);
+// The same icon as designed for `design` pixels, painted at `size` pixels:
+// the window's 32-pixel icon made larger for menus without blurring it.
+Picture icon(int size, int design);
 
 }  // namespace art
 }  // namespace platform

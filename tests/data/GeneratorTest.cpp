@@ -1,5 +1,6 @@
 // The data generators are deterministic: running each tool twice gives the
-// same bytes, and the same bytes as the files committed under data/.
+// same bytes, and the same bytes as the files committed under data/ (or, for
+// the menu icons, under dist/).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 struct Tool {
   const char* name;
   std::vector<std::string> mustWrite;  // a few outputs the production cannot do without
+  const char* committedIn = "data";    // the repository folder that holds the committed outputs
 };
 
 // Runs tools/NAME/run.sh into `out`, its output going to `log`.
@@ -52,7 +54,7 @@ TEST_P(Generators, TwoRunsWriteTheCommittedBytes) {
     const std::string bytes = readFile(first / name);
     EXPECT_FALSE(bytes.empty()) << name;
     EXPECT_TRUE(bytes == readFile(second / name)) << name << " differs between two runs";
-    EXPECT_TRUE(bytes == readFile(datatest::dataDir() / name))
+    EXPECT_TRUE(bytes == readFile(datatest::sourceDir() / tool.committedIn / name))
         << name << " differs from the committed file: run scripts/make-data and commit the result";
   }
 }
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                            {"graphics/noise1.png", "graphics/noise2.png", "graphics/noise3.png",
                             "graphics/kvxlogo.png", "graphics/title.png", "graphics/credits1.png",
                             "graphics/credits2.png", "graphics/credits3.png", "graphics/drop1.png",
-                            "graphics/groundgrid.png"}}),
+                            "graphics/groundgrid.png"}},
+                      Tool{"iconbake", {"icons/32x32/lumenhaven.png", "icons/256x256/lumenhaven.png"}, "dist"}),
     [](const ::testing::TestParamInfo<Tool>& info) { return std::string(info.param.name); });
 
 }  // namespace

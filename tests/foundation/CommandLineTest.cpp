@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include "app/CommandLine.h"
 #include "app/StartupSettings.h"
 
@@ -84,6 +90,33 @@ TEST(CommandLine, OverridesSingleValuesOfTheSettings) {
   EXPECT_EQ(settings.samples(), 0);
   EXPECT_FALSE(settings.sound);
   setCommandLine(CommandLine{});
+}
+
+TEST(CommandLine, TheManualPageDescribesEveryOption) {
+  std::ifstream in(std::string(LH_SOURCE_DIR) + "/dist/lumenhaven.6.in");
+  ASSERT_TRUE(in) << "dist/lumenhaven.6.in";
+  // The heads of the page's entries: each line after a ".TP".
+  std::vector<std::string> heads;
+  bool afterTP = false;
+  for (std::string line; std::getline(in, line);) {
+    if (afterTP) heads.push_back(line);
+    afterTP = line == ".TP";
+  }
+  const std::string usage = usageText();
+  const std::regex option("--[a-z-]+");
+  std::set<std::string> options;
+  for (std::sregex_iterator it(usage.begin(), usage.end(), option), end; it != end; ++it) options.insert(it->str());
+  EXPECT_EQ(options.count("--data"), 1u) << usage;
+  for (const std::string& name : options) {
+    // roff writes every hyphen of an option as "\-"; the whole name must
+    // be there ("\-\-end" inside "\-\-endless" would not do).
+    std::string roff;
+    for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    const std::regex whole(std::regex_replace(roff, std::regex(R"(\\)"), R"(\\)") + R"(($|[^a-z\\]))");
+    const bool listed = std::any_of(heads.begin(), heads.end(),
+                                    [&](const std::string& head) { return std::regex_search(head, whole); });
+    EXPECT_TRUE(listed) << name << " has no entry of its own in the manual page";
+  }
 }
 
 }  // namespace
