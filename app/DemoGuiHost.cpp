@@ -1,9 +1,12 @@
 #include "app/DemoGuiHost.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "app/Demo.h"
 #include "app/DemoSystem.h"
+#include "app/Sound.h"
 #include "app/SplineFiles.h"
 #include "math/SplineManager.h"
 
@@ -30,6 +33,35 @@ std::optional<demogui::GuiTimeline> DemoGuiHost::timeline() {
 }
 
 int DemoGuiHost::windowWidth() { return DemoSystem::instance().window().width(); }
+
+demogui::GuiMusic DemoGuiHost::music() {
+  demogui::GuiMusic out;
+  const SoundStream* stream = DemoSystem::instance().music();
+  if (!stream) return out;
+  const SoundStream::Samples samples = stream->samples();
+  out.id = samples.id;
+  out.sampleRate = samples.sampleRate;
+  out.frames = samples.frames;
+  out.decoded = samples.decoded;
+  return out;
+}
+
+void DemoGuiHost::musicSamples(int64_t first, int count, float* out) {
+  if (count <= 0) return;
+  if (const SoundStream* stream = DemoSystem::instance().music()) {
+    stream->firstChannel(first, count, out);
+  } else {
+    std::fill(out, out + count, 0.0f);
+  }
+}
+
+void DemoGuiHost::seekTo(int ms) {
+  // The arrow keys' way: a relative step moves the music and the clock
+  // together, and each keeps its own rules at the ends.
+  DemoSystem& system = DemoSystem::instance();
+  const int64_t step = static_cast<int64_t>(std::max(ms, 0)) - system.time();
+  system.seekRelative(static_cast<int>(std::clamp<int64_t>(step, INT_MIN, INT_MAX)));
+}
 
 float DemoGuiHost::mouseX() { return DemoSystem::instance().window().mouseX(); }
 float DemoGuiHost::mouseY() { return DemoSystem::instance().window().mouseY(); }

@@ -1,8 +1,8 @@
 #pragma once
 // DemoGuiHost: the developer GUI's host in the program. It answers the GUI
-// from DemoSystem (clock, frame rate, jump time, demo end, the GL window's
-// size, mouse and keys), from the production being played (its timeline,
-// when it is a Demo) and from the spline files.
+// from DemoSystem (clock, frame rate, jump time, demo end, the music and
+// seeking in it, the GL window's size, mouse and keys), from the production
+// being played (its timeline, when it is a Demo) and from the spline files.
 //
 // Use: the start-up hands programGuiHost(production) to demogui::startGUI.
 // Tests may build their own over a production of theirs.
@@ -28,6 +28,9 @@ class DemoGuiHost : public demogui::GuiHost {
   int demoEnd() override;
   std::optional<demogui::GuiTimeline> timeline() override;
   int windowWidth() override;
+  demogui::GuiMusic music() override;
+  void musicSamples(int64_t first, int count, float* out) override;
+  void seekTo(int ms) override;
 
   float mouseX() override;
   float mouseY() override;

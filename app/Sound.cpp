@@ -23,6 +23,7 @@ namespace {
 bool g_instanceExists = false;
 bool g_audible = true;
 bool g_open = false;
+int g_loads = 0;  // numbers the loaded streams, so views can tell one from another
 }  // namespace
 
 struct SoundStream::Backend {
@@ -81,6 +82,7 @@ bool SoundStream::load(const std::string& path) {
   backend->voice.setGain(volume_);
   length_ = static_cast<int>(std::min<int64_t>(backend->clip.lengthMs(), INT_MAX));
   backend_ = std::move(backend);
+  loadId_ = ++g_loads;
   return true;
 }
 
@@ -133,6 +135,25 @@ void SoundStream::getSpectrum(float* data, int count) {
   if (!hasChannel() || count <= 0) return;
   std::vector<float> samples(static_cast<size_t>(count) * 2);
   if (backend_->voice.recentSamples(count * 2, samples.data())) audio::magnitudeSpectrum(samples.data(), count, data);
+}
+
+SoundStream::Samples SoundStream::samples() const {
+  Samples out;
+  if (!backend_) return out;
+  out.id = loadId_;
+  out.sampleRate = backend_->clip.format().sampleRate;
+  out.frames = backend_->clip.totalFrames();
+  out.decoded = backend_->clip.decodedFrames();
+  return out;
+}
+
+void SoundStream::firstChannel(int64_t first, int count, float* out) const {
+  if (count <= 0) return;
+  if (backend_) {
+    backend_->clip.firstChannel(first, count, out);
+  } else {
+    std::fill(out, out + count, 0.0f);
+  }
 }
 
 bool SoundStream::hasSound() const { return backend_ != nullptr; }

@@ -13,6 +13,7 @@
 // no sound and no channel: position and length stay 0 and the demo clock
 // runs on the system timer. Only a missing file is logged.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,17 @@ class SoundStream {
   // now: `count` bins from 0 to half the sample rate, rectangular window.
   // `count` is a power of two from 64 to 8192; nothing without a channel.
   void getSpectrum(float* data, int count);
+  // The whole music's first channel, for views of all of it (the music
+  // view's waveform): `count` samples from frame `first` on, in -1..1;
+  // frames outside the music or not decoded yet read as 0.
+  struct Samples {
+    int id = 0;  // 0 without sound; a new value at every load
+    int sampleRate = 0;
+    int64_t frames = 0;
+    int64_t decoded = 0;
+  };
+  Samples samples() const;
+  void firstChannel(int64_t first, int count, float* out) const;
   bool playing() const { return playing_; }
   bool hasSound() const;
   bool hasChannel() const;
@@ -76,6 +88,7 @@ class SoundStream {
   float volume_ = 1.0f;
   std::vector<char> data_;
   int length_ = 0;
+  int loadId_ = 0;
   struct Backend;
   std::unique_ptr<Backend> backend_;
 };

@@ -1,9 +1,12 @@
 #include "gui/GUIManager.h"
 
+#include <algorithm>
+
 #include "gui/GUIDialogs.h"
 #include "gui/GUIDraw.h"
 #include "gui/GUIInput.h"
 #include "gui/InfoWindows.h"
+#include "gui/MusicWindow.h"
 #include "gui/SplineEditorWindow.h"
 #include "gui/TimelineWindow.h"
 #include "base/Keys.h"
@@ -48,10 +51,14 @@ void GUIManager::start(GuiHost& guiHost, int screenW, int screenH) {
   place(generalInfoWindow, this, 20, 35, 140, 72)->createControls();
   place(renderStatisticsWindow, this, 20, 120, 150, 70)->createControls();
   place(helpWindow, this, screenW - 200, 35, 150, 72)->createControls();
+  // The music window fills the screen below the top 100 pixels but for a
+  // margin at the bottom.
+  place(musicWindow, this, 0, 100, screenW, std::max(200, screenH - 150))->createControls();
 
   views[0] = {timelineWindow.get(), generalInfoWindow.get(), renderStatisticsWindow.get(), helpWindow.get()};
   views[1] = {splineEditorWindow.get()};
   views[2] = {generalInfoWindow.get(), renderStatisticsWindow.get(), helpWindow.get()};
+  views[3] = {musicWindow.get()};
   currentView = 1;
 }
 
@@ -67,6 +74,7 @@ void GUIManager::reset() {
   renderStatisticsWindow.reset();
   helpWindow.reset();
   splineEditorWindow.reset();
+  musicWindow.reset();
   confirmationDialog.reset();
   infoDialog.reset();
   textInputDialog.reset();
@@ -76,7 +84,7 @@ void GUIManager::reset() {
 
 const std::vector<GUIWindow*>& GUIManager::shownWindows() const {
   static const std::vector<GUIWindow*> none;
-  if (currentView < 1 || currentView > 3) return none;
+  if (currentView < 1 || currentView > 4) return none;
   return views[currentView - 1];
 }
 
@@ -100,6 +108,7 @@ bool GUIManager::update() {
     if (keyHeld('1')) currentView = 1;
     if (keyHeld('2')) currentView = 2;
     if (keyHeld('3')) currentView = 3;
+    if (keyHeld('4')) currentView = 4;
   }
 
   bool focusHeld = false;

@@ -1,12 +1,13 @@
 #pragma once
 // GUIManager: owns every window and dialog of the developer GUI, lays them
-// out once at start-up, shows one of three views, and routes each frame's
+// out once at start-up, shows one of four views, and routes each frame's
 // input: to the open dialog if there is one (it then takes everything), else
 // to the windows of the current view.
 //
 // Views: 1 the timeline with the three information windows, 2 the spline
-// editor alone, 3 the information windows alone. Holding Ctrl with 1, 2 or
-// 3 switches; the view stays while the GUI is hidden.
+// editor alone, 3 the information windows alone, 4 the music window alone.
+// Holding Ctrl with 1, 2, 3 or 4 switches; the view stays while the GUI is
+// hidden.
 //
 // update returns true when the GUI keeps this frame's keys for itself (a
 // dialog is open, or a widget holds the keyboard focus), so the developer
@@ -28,6 +29,7 @@ class GeneralInfoWindow;
 class RenderStatisticsWindow;
 class HelpWindow;
 class SplineEditorWindow;
+class MusicWindow;
 class GUIConfirmationDialog;
 class GUIInfoDialog;
 class GUITextInputDialog;
@@ -55,13 +57,14 @@ class GUIManager {
 
   GuiHost* host = nullptr;  // not owned
   int currentView = 1;
-  std::vector<GUIWindow*> views[3];
+  std::vector<GUIWindow*> views[4];
 
   std::unique_ptr<TimelineWindow> timelineWindow;
   std::unique_ptr<GeneralInfoWindow> generalInfoWindow;
   std::unique_ptr<RenderStatisticsWindow> renderStatisticsWindow;
   std::unique_ptr<HelpWindow> helpWindow;
   std::unique_ptr<SplineEditorWindow> splineEditorWindow;
+  std::unique_ptr<MusicWindow> musicWindow;
   std::unique_ptr<GUIConfirmationDialog> confirmationDialog;
   std::unique_ptr<GUIInfoDialog> infoDialog;
   std::unique_ptr<GUITextInputDialog> textInputDialog;

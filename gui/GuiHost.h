@@ -6,10 +6,12 @@
 // GUI manager; the windows ask the manager's host every frame, so nothing
 // they show is kept from an earlier frame.
 //
-// What it does NOT cover: the sync data (the timeline window reads events
-// and trigger lists from the SyncManager itself) and the spline registry
-// (the spline editor registers its spline with the SplineManager).
+// What it does NOT cover: the sync data (the timeline and music windows read
+// beats, events and trigger lists from the SyncManager themselves) and the
+// spline registry (the spline editor registers its spline with the
+// SplineManager).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,16 @@ struct GuiTimeline {
   std::vector<GuiTimelineEntry> entries;
 };
 
+// The music as the music view's waveform reads it: the first channel,
+// frame 0 heard at demo time 0. The music is decoded in the background, so
+// only the first `decoded` frames hold their samples yet.
+struct GuiMusic {
+  int id = 0;  // 0: no music; another value whenever other music is loaded
+  int sampleRate = 0;
+  int64_t frames = 0;
+  int64_t decoded = 0;
+};
+
 class GuiHost : public InputSource {
  public:
   // The demo clock in milliseconds, and the frame rate.
@@ -49,6 +61,14 @@ class GuiHost : public InputSource {
   virtual std::optional<GuiTimeline> timeline() = 0;
   // The window's width; its height is InputSource::windowHeight.
   virtual int windowWidth() = 0;
+
+  // The music, and `count` samples of its first channel from frame `first`
+  // on, in -1..1; frames outside the music or not decoded yet read as 0.
+  virtual GuiMusic music() = 0;
+  virtual void musicSamples(int64_t first, int count, float* out) = 0;
+  // Moves the demo time to `ms`: the music and the clock together, as the
+  // arrow keys move them.
+  virtual void seekTo(int ms) = 0;
 
   // Spline files, by spline name. Only names that stay plain file names in
   // the spline folder are allowed; the path is the one the log and the

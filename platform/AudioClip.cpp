@@ -86,6 +86,11 @@ void Clip::firstChannel(int64_t first, int count, float* out) const {
   }
 }
 
+int64_t Clip::decodedFrames() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return decodedFrames_;
+}
+
 bool Clip::complete() const {
   std::lock_guard<std::mutex> guard(lock_);
   return done_;

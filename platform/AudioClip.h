@@ -61,6 +61,9 @@ class Clip {
   // floats in -1..1; frames before the start or not yet decoded give 0.
   void firstChannel(int64_t first, int count, float* out) const;
 
+  // Frames decoded so far; the first channel holds exactly these.
+  int64_t decodedFrames() const;
+
   // True once the decode has ended: every frame there is (the header's
   // count, or fewer for a damaged file) is in a piece.
   bool complete() const;

@@ -140,6 +140,8 @@ void readBpmBlock(ScriptLoader& loader, const Tokens& header) {
         if (!ScriptLoader::parseFloat(value, beat.bpm)) loader.parseError("cannot parse BPM value!");
       } else if (key == "offset") {
         if (!ScriptLoader::parseInt(value, beat.offset)) loader.parseError("cannot parse BPM offset!");
+      } else if (key == "beatsperbar") {
+        if (!ScriptLoader::parseInt(value, beat.beatsPerBar)) loader.parseError("cannot parse beats per bar!");
       } else {
         loader.parseError("unknown symbol \"" + key + "\"");
       }

@@ -173,6 +173,11 @@ void SyncManager::allEvents(std::vector<Event>& out) const {
   for (const auto& entry : events_) out.push_back(entry.second);
 }
 
+void SyncManager::allBeats(std::vector<Beat>& out) const {
+  out.clear();
+  for (const auto& entry : beats_) out.push_back(entry.second);
+}
+
 void SyncManager::updateBeats() { updateBeats(now()); }
 
 void SyncManager::updateBeats(int t) {

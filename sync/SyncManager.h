@@ -28,6 +28,9 @@ class Beat {
   float bpm = 0.0f;
   // Read from the script and kept; the beat grid always starts at time 0.
   int offset = 0;
+  // Beats in a bar as the script gives them; 0 when it does not (views of
+  // the grid then count four).
+  int beatsPerBar = 0;
 
   // Beat number, highest beat and decay 0, no new beat.
   void reset();
@@ -111,9 +114,11 @@ class SyncManager {
   const TriggerList& getTriggerList(const std::string& name) const;
   const Event& getEvent(const std::string& name) const;
 
-  // Copies of every list or event, in name order (for the timeline window).
+  // Copies of every list, event or beat, in name order (for the timeline
+  // and music windows).
   void allTriggerLists(std::vector<TriggerList>& out) const;
   void allEvents(std::vector<Event>& out) const;
+  void allBeats(std::vector<Beat>& out) const;
 
   // Every beat updated to the demo time (main loop, once per frame).
   void updateBeats();

@@ -195,6 +195,22 @@ TEST_F(ProductionBlocks, BpmBlocksLastOfANameWins) {
   EXPECT_EQ(other->bpm, 0.0f);
 }
 
+TEST_F(ProductionBlocks, BpmBlockGivesBeatsPerBarOrLeavesItUnset) {
+  run.load(block("bpm waltz", "bpm = 90\nbeatsperbar = 3\n") + block("bpm plain", "bpm = 120\n") +
+               block("bpm broken", "beatsperbar = three\n"),
+           &demo);
+  EXPECT_EQ(run.errors(), std::vector<std::string>{"12: cannot parse beats per bar!"});
+  struct Case {
+    const char* name;
+    int beatsPerBar;
+  } cases[] = {{"waltz", 3}, {"plain", 0}, {"broken", 0}};
+  for (const Case& c : cases) {
+    const democore::Beat* beat = SyncManager::instance().getBeat(c.name);
+    ASSERT_NE(beat, nullptr) << c.name;
+    EXPECT_EQ(beat->beatsPerBar, c.beatsPerBar) << c.name;
+  }
+}
+
 TEST_F(ProductionBlocks, EventBlockAndDeliveryAfterSyntaxError) {
   run.load(block("event Intro", "time = 3000\nlength = 1000\n") +
                block("event cut", "length = 250\ntime 1000\n"),

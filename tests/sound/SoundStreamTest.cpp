@@ -233,6 +233,51 @@ TEST_F(SoundStreamTest, WaveAndSpectrumShowWhatIsPlaying) {
   EXPECT_GT(bins[10], 0.25f);
 }
 
+TEST_F(SoundStreamTest, TheWholeFirstChannelIsThereForTheWaveform) {
+  // Stereo at 8000 frames a second: the first channel a ramp, the second a
+  // constant that must not show.
+  std::vector<int16_t> pcm;
+  for (int f = 0; f < 3000; ++f) {
+    pcm.push_back(static_cast<int16_t>((f % 100) * 100));
+    pcm.push_back(-1000);
+  }
+  ASSERT_TRUE(writeWav16(dir_.path() / "ramp.wav", pcm, 2, 8000));
+  EXPECT_EQ(stream_.samples().id, 0) << "nothing loaded yet";
+  ASSERT_TRUE(stream_.load((dir_.path() / "ramp.wav").string()));
+  SoundStream::Samples info = stream_.samples();
+  for (int i = 0; i < 200 && info.decoded < info.frames; ++i) {
+    sleepMs(20);
+    info = stream_.samples();
+  }
+  EXPECT_NE(info.id, 0);
+  EXPECT_EQ(info.sampleRate, 8000);
+  EXPECT_EQ(info.frames, 3000);
+  EXPECT_EQ(info.decoded, 3000);
+
+  struct Case {
+    int64_t first;
+    std::vector<float> want;
+  } cases[] = {
+      {0, {0.0f, 100 / 32768.0f, 200 / 32768.0f}},
+      {-2, {0.0f, 0.0f, 0.0f, 100 / 32768.0f}},  // before the start
+      {2998, {98 * 100 / 32768.0f, 99 * 100 / 32768.0f, 0.0f, 0.0f}},  // past the end
+  };
+  for (const Case& c : cases) {
+    std::vector<float> got(c.want.size(), 7.0f);
+    stream_.firstChannel(c.first, static_cast<int>(got.size()), got.data());
+    EXPECT_EQ(got, c.want) << c.first;
+  }
+
+  // Another load is other music; a released stream has none.
+  ASSERT_TRUE(stream_.load((dir_.path() / "ramp.wav").string()));
+  EXPECT_NE(stream_.samples().id, info.id);
+  stream_.release();
+  EXPECT_EQ(stream_.samples().id, 0);
+  std::vector<float> silent(3, 7.0f);
+  stream_.firstChannel(0, 3, silent.data());
+  EXPECT_EQ(silent, std::vector<float>(3, 0.0f));
+}
+
 TEST_F(SoundStreamTest, AMissingFileIsLoggedAndLeavesTheStreamSilent) {
   CapturedLog log;
   EXPECT_FALSE(stream_.load("data\\audio\\nosuchsong.ogg"));
