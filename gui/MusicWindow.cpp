@@ -332,7 +332,10 @@ void MusicWindow::draw() {
   if (timeline) marker(timeline->endTime, kRed, "demo end");
   marker(program->jumpTime(), kBlue, "jump time");
   drawLine(timeAxis.nowX + 0.5f, y + 1, timeAxis.nowX + 0.5f, y + height, kRed);
-  drawText(timeAxis.nowX + 3, y + 3, format(timeAxis.now), kRed, kTopLeft);
+  // The time sits on a white patch, over any bar number.
+  const std::string nowText = format(timeAxis.now);
+  fillRect(timeAxis.nowX + 1, y + 1, textWidth(nowText) + 4, rulerBottom - y - 2, palette.widgetFill);
+  drawText(timeAxis.nowX + 3, y + 3, nowText, kRed, kTopLeft);
 
   drawWidgets();
 }
