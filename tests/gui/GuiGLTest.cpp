@@ -135,3 +135,33 @@ TEST_F(GuiGL, CtrlTwoShowsOnlyTheSplineEditorPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiGL, CtrlFourShowsTheMusicViewWithALaneForEachEventAndList) {
+  EngineScriptSinks sinks(&demo);
+  ScriptLoader loader(sinks);
+  loader.readText(kScript);
+  loader.interpret(&demo);
+  DemoSystem::instance().timer().seek(18000);
+  demogui::GUIManager::instance().currentView = 4;
+  frame();
+  const std::string saved = saveFrame("gui-music-test.png");
+  for (const char* text : {"grouplogo", "verse", "camtrigger", "mordvale", "18000", "no beat", "no music"}) {
+    EXPECT_TRUE(tee->drew(text)) << text << " (see " << saved << ")";
+  }
+  EXPECT_FALSE(tee->drew("timeline view")) << "view 4 is the music window alone";
+  // The window (y 100..550) is light over the dark frame, and the now line
+  // runs red down the middle of its time area (x 150..798).
+  EXPECT_TRUE(isLight(pixel(100, 130))) << saved;
+  EXPECT_TRUE(isDark(pixel(100, 80))) << saved;
+  const Rgb now = pixel(474, 540);
+  EXPECT_GT(now[0], 200) << saved;
+  EXPECT_LT(now[1], 60) << saved;
+  // The name column's glyphs are drawn: dark pixels left of the time area
+  // below the bands.
+  EXPECT_GT(darkPixels(20, 250, 120, 200), 50) << saved;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << saved;
+}
+
+}  // namespace
