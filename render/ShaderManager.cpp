@@ -1,5 +1,9 @@
 #include "render/ShaderManager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 #include "render/RenderStats.h"
@@ -10,18 +14,19 @@
 
 namespace {
 
-const char* const kShaderFolder = "data\\shaders\\";
 constexpr int kInfoLogSize = 4096;
 
-void printInfoLog(GLhandleARB handle, const char* header) {
-  if (!glIsShader(handle)) return;
+// Logs the info log under its header when there is one; returns its text.
+std::string printInfoLog(GLhandleARB handle, const char* header) {
+  if (!glIsShader(handle)) return std::string();
   std::vector<char> text(kInfoLogSize + 1, '\0');
   GLsizei length = 0;
   glGetShaderInfoLog(handle, kInfoLogSize, &length, text.data());
-  if (length > 0) {
-    logEntry(header);
-    logEntry(std::string(text.data(), static_cast<size_t>(length)));
-  }
+  if (length <= 0) return std::string();
+  std::string info(text.data(), static_cast<size_t>(length));
+  logEntry(header);
+  logEntry(info);
+  return info;
 }
 
 bool compiledOk(GLhandleARB handle) {
@@ -36,9 +41,57 @@ void deleteObjects(const Shader& shader) {
   glDeleteProgram(shader.program);
 }
 
+// The path as a person reads it on Linux (the engine writes '\').
+std::string shownPath(std::string enginePath) {
+  std::replace(enginePath.begin(), enginePath.end(), '\\', '/');
+  return enginePath;
+}
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  const size_t last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+bool mentionsError(const std::string& line) {
+  std::string lower = line;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.find("error") != std::string::npos;
+}
+
 }  // namespace
 
+std::string firstShaderError(const std::string& infoLog, const std::string& file) {
+  std::string chosen;
+  std::istringstream lines(infoLog);
+  std::string line;
+  while (std::getline(lines, line)) {
+    line = trimmed(line);
+    if (line.empty()) continue;
+    if (mentionsError(line)) {
+      chosen = line;
+      break;
+    }
+    if (chosen.empty()) chosen = line;
+  }
+  if (chosen.empty()) return file + ": did not compile";
+
+  // Mesa: "0:3(5): error: text"; NVIDIA: "0(3) : error C0000: text";
+  // others: "ERROR: 0:3: text". The first number is the source string.
+  static const std::regex mesa(R"(^\d+:(\d+)\(\d+\):\s*(.*)$)");
+  static const std::regex nvidia(R"(^\d+\((\d+)\)\s*:\s*(.*)$)");
+  static const std::regex tagged(R"(^(ERROR|WARNING):\s*\d+:(\d+):\s*(.*)$)");
+  std::smatch m;
+  if (std::regex_match(chosen, m, mesa)) return file + ":" + m[1].str() + ": " + m[2].str();
+  if (std::regex_match(chosen, m, nvidia)) return file + ":" + m[1].str() + ": " + m[2].str();
+  if (std::regex_match(chosen, m, tagged)) return file + ":" + m[2].str() + ": " + m[1].str() + ": " + m[3].str();
+  return file + ": " + chosen;
+}
+
 // ---- ShaderManager ---------------------------------------------------------
+
+const char* const ShaderManager::kFolder = "data\\shaders\\";
 
 ShaderManager& ShaderManager::instance() {
   static ShaderManager manager;
@@ -48,21 +101,30 @@ ShaderManager& ShaderManager::instance() {
 void ShaderManager::clear() {
   current_ = nullptr;
   shaders_.clear();
+  errors_.clear();
 }
 
 void ShaderManager::loadShaders() {
+  std::vector<std::string> listed;
+  loadPairs(listed);
+}
+
+bool ShaderManager::loadPairs(std::vector<std::string>& listed) {
   std::vector<std::string> vertexFiles;
   std::vector<std::string> fragmentFiles;
-  listDirectory(std::string(kShaderFolder) + "*.vs", vertexFiles, true);
-  listDirectory(std::string(kShaderFolder) + "*.fs", fragmentFiles, true);
+  listDirectory(std::string(kFolder) + "*.vs", vertexFiles, true);
+  listDirectory(std::string(kFolder) + "*.fs", fragmentFiles, true);
 
   if (vertexFiles.size() != fragmentFiles.size()) {
     logEntry("Error! Vertex and fragment shader counts do not match!");
     logEntry("    ", vertexFiles.size(), " vertex and ", fragmentFiles.size(), " fragment shaders");
     for (const std::string& file : vertexFiles) logEntry("   vertex shader filename: ", file);
     for (const std::string& file : fragmentFiles) logEntry("   fragment shader filename: ", file);
-    return;
+    errors_[""] = shownPath(kFolder) + ": " + std::to_string(vertexFiles.size()) + " vertex and " +
+                  std::to_string(fragmentFiles.size()) + " fragment shaders do not pair up";
+    return false;
   }
+  errors_.clear();
 
   logEntry("");
   logEntry("loadShaders()");
@@ -71,11 +133,12 @@ void ShaderManager::loadShaders() {
     const std::string& vertexFile = vertexFiles[i];
     const std::string name = vertexFile.substr(0, vertexFile.size() - 3);
     logEntry("shader #", i, ": ", name);
+    listed.push_back(name);
 
     std::string vertexSource;
     std::string fragmentSource;
-    const std::string vertexPath = kShaderFolder + vertexFile;
-    const std::string fragmentPath = kShaderFolder + fragmentFiles[i];
+    const std::string vertexPath = kFolder + vertexFile;
+    const std::string fragmentPath = kFolder + fragmentFiles[i];
     std::string refusal;
     const bool vertexRead = files::readText(vertexPath, vertexSource, files::kShaderLimit, &refusal);
     if (!vertexRead) logEntry("Cannot open shader source file ", vertexPath, files::refusalNote(refusal));
@@ -83,7 +146,8 @@ void ShaderManager::loadShaders() {
     if (!fragmentRead) logEntry("Cannot open shader source file ", fragmentPath, files::refusalNote(refusal));
 
     if (vertexRead && fragmentRead) {
-      std::unique_ptr<Shader> shader = build(name, vertexSource, fragmentSource);
+      std::unique_ptr<Shader> shader = build(name, vertexSource, fragmentSource, vertexPath, fragmentPath);
+      if (!shader->works()) errors_[name] = shader->problem;
       auto old = shaders_.find(name);
       if (old != shaders_.end()) {
         if (current_ == old->second.get()) current_ = nullptr;
@@ -92,13 +156,43 @@ void ShaderManager::loadShaders() {
       shaders_[name] = std::move(shader);
     } else {
       logEntry("can't load ", name, ", not compiled, will not work, sky will fall etc");
+      errors_[name] = shownPath(vertexRead ? fragmentPath : vertexPath) + ": cannot be read";
     }
   }
   logEntry("");
+  return true;
+}
+
+void ShaderManager::reloadShaders() {
+  std::map<std::string, std::unique_ptr<Shader>> previous;
+  previous.swap(shaders_);
+  // The current shader may be about to be deleted; as after
+  // deleteAllShaders, nothing is current.
+  current_ = nullptr;
+
+  std::vector<std::string> listed;
+  if (!loadPairs(listed)) {
+    // Half-way through renaming or adding a pair: nothing was built, so
+    // every program stays as it was.
+    shaders_.swap(previous);
+    return;
+  }
+  for (const std::string& name : listed) {
+    auto fresh = shaders_.find(name);
+    if (fresh != shaders_.end() && fresh->second->works()) continue;
+    auto old = previous.find(name);
+    if (old == previous.end() || !old->second->works()) continue;  // never worked: as loaded
+    if (fresh != shaders_.end()) deleteObjects(*fresh->second);
+    shaders_[name] = std::move(old->second);
+    previous.erase(old);
+    logEntry("shader ", name, ": keeping the last working program");
+  }
+  for (auto& entry : previous) deleteObjects(*entry.second);
 }
 
 std::unique_ptr<Shader> ShaderManager::build(const std::string& name, const std::string& vertexSource,
-                                             const std::string& fragmentSource) {
+                                             const std::string& fragmentSource, const std::string& vertexPath,
+                                             const std::string& fragmentPath) {
   auto shader = std::make_unique<Shader>();
   shader->name = name;
   shader->used = false;
@@ -111,9 +205,12 @@ std::unique_ptr<Shader> ShaderManager::build(const std::string& name, const std:
   render::checkGLError("vertex3");
   glCompileShaderARB(shader->vertexShader);
   render::checkGLError("vertex4");
-  printInfoLog(shader->vertexShader, "output from vertex shader:");
+  const std::string vertexLog = printInfoLog(shader->vertexShader, "output from vertex shader:");
   const bool vertexOk = compiledOk(shader->vertexShader);
-  if (!vertexOk) logEntry("shader ", name, ": vertex shader did not compile");
+  if (!vertexOk) {
+    logEntry("shader ", name, ": vertex shader did not compile");
+    shader->problem = firstShaderError(vertexLog, shownPath(vertexPath));
+  }
 
   render::checkGLError("fragment1");
   shader->fragmentShader = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
@@ -123,9 +220,12 @@ std::unique_ptr<Shader> ShaderManager::build(const std::string& name, const std:
   render::checkGLError("fragment3");
   glCompileShaderARB(shader->fragmentShader);
   render::checkGLError("fragment4");
-  printInfoLog(shader->fragmentShader, "output from fragment shader:");
+  const std::string fragmentLog = printInfoLog(shader->fragmentShader, "output from fragment shader:");
   const bool fragmentOk = compiledOk(shader->fragmentShader);
-  if (!fragmentOk) logEntry("shader ", name, ": fragment shader did not compile");
+  if (!fragmentOk) {
+    logEntry("shader ", name, ": fragment shader did not compile");
+    if (shader->problem.empty()) shader->problem = firstShaderError(fragmentLog, shownPath(fragmentPath));
+  }
   shader->compiled = vertexOk && fragmentOk;
 
   render::checkGLError("program1");
@@ -146,9 +246,14 @@ std::unique_ptr<Shader> ShaderManager::build(const std::string& name, const std:
     std::vector<char> text(kInfoLogSize + 1, '\0');
     GLsizei length = 0;
     glGetProgramInfoLog(shader->program, kInfoLogSize, &length, text.data());
+    std::string linkLog;
     if (length > 0) {
+      linkLog.assign(text.data(), static_cast<size_t>(length));
       logEntry("output from program link:");
-      logEntry(std::string(text.data(), static_cast<size_t>(length)));
+      logEntry(linkLog);
+    }
+    if (shader->problem.empty()) {
+      shader->problem = firstShaderError(linkLog, shownPath(vertexPath) + " + " + shownPath(fragmentPath));
     }
   }
   shader->bound = false;
@@ -161,6 +266,7 @@ void ShaderManager::deleteAllShaders() {
   // the next unbindShader write into a destroyed record.
   current_ = nullptr;
   shaders_.clear();
+  errors_.clear();
 }
 
 Shader* ShaderManager::getShader(const std::string& name) {

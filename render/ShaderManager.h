@@ -7,8 +7,13 @@
 // unbound shader, and at shutdown lists the shaders nobody bound.
 //
 // Steps of use: loadShaders once the GL context is up; getShader(name),
-// bind, set uniforms, draw, unbindShader; deleteAllShaders + loadShaders to
-// reload the files while the production runs; dumpUnusedShaders at shutdown.
+// bind, set uniforms, draw, unbindShader; reloadShaders (or deleteAllShaders
+// + loadShaders) to read the files again while the production runs;
+// dumpUnusedShaders at shutdown.
+//
+// A reload keeps the last working program of a name whose new sources do
+// not build, so one typo does not turn a scene into the fixed pipeline; the
+// compiler's first error line stays in buildErrors() until the sources build.
 //
 // What it does NOT do: cache uniform locations (they are looked up on every
 // call, so callers keep working across a reload).
@@ -16,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Shader {
  public:
@@ -28,6 +34,11 @@ class Shader {
   // Whether both stages compiled and the program linked.
   bool compiled = false;
   bool linked = false;
+  // Why it did not build, in one line for the screen ("data/shaders/glow.fs:3:
+  // error: ..."); empty when it built.
+  std::string problem;
+
+  bool works() const { return compiled && linked; }
 
   // Makes this the active program (and the manager's current shader).
   void bind();
@@ -63,12 +74,27 @@ class Shader {
   int attribLocation(const std::string& variable);
 };
 
+// The first error of a GLSL info log as one line: "<file>:<line>: <text>"
+// for the line formats compilers write ("0:3(5): error: ...",
+// "0(3) : error C0000: ...", "ERROR: 0:3: ..."), "<file>: <text>" for a line
+// without a number. The first line mentioning an error is taken, else the
+// first line that is not empty; an empty log gives "<file>: did not compile".
+std::string firstShaderError(const std::string& infoLog, const std::string& file);
+
 class ShaderManager {
  public:
   static ShaderManager& instance();
 
+  // The folder the pairs are read from, as the engine writes paths.
+  static const char* const kFolder;  // "data\shaders\"
+
   // Loads and builds every pair of data\shaders\.
   void loadShaders();
+  // Loads every pair again, replacing the programs that build. A name
+  // whose new pair does not build (or cannot be read) keeps its previous
+  // working program; when the vertex and fragment counts differ, every
+  // program stays as it was. Names no longer listed are deleted.
+  void reloadShaders();
   // Deletes every program and forgets every shader.
   void deleteAllShaders();
   // The shader of that name, or null after logging "Cannot find shader <name>!".
@@ -80,6 +106,10 @@ class ShaderManager {
 
   Shader* currentShader() const { return current_; }
   const std::map<std::string, std::unique_ptr<Shader>>& shaders() const { return shaders_; }
+  // One line per name whose sources did not build at the last load, by
+  // name (a mismatch of the file counts is listed under ""). Kept until a
+  // load builds that name or no longer lists it.
+  const std::map<std::string, std::string>& buildErrors() const { return errors_; }
 
   // Forgets every shader without GL calls (tests start from a clean manager).
   void clear();
@@ -88,11 +118,17 @@ class ShaderManager {
   friend class Shader;
   ShaderManager() = default;
 
+  // Lists, reads and builds every pair into shaders_, recording why a
+  // listed name did not build in errors_; `listed` gets every name of the
+  // listing. False (nothing loaded) when the counts differ.
+  bool loadPairs(std::vector<std::string>& listed);
   // Compiles and links one pair; the record is returned even when the
-  // sources do not compile (the log says why).
+  // sources do not compile (the log says why, `problem` in one line).
   std::unique_ptr<Shader> build(const std::string& name, const std::string& vertexSource,
-                                const std::string& fragmentSource);
+                                const std::string& fragmentSource, const std::string& vertexPath,
+                                const std::string& fragmentPath);
 
   Shader* current_ = nullptr;
   std::map<std::string, std::unique_ptr<Shader>> shaders_;
+  std::map<std::string, std::string> errors_;
 };
