@@ -10,10 +10,9 @@
 #include "base/Log.h"
 
 const char* const TextureManager::kNoTexture = "no texture";
+const char* const TextureManager::kGraphicsFolder = "data\\graphics\\";
 
 namespace {
-
-const char* const kGraphicsFolder = "data\\graphics\\";
 
 // Square sides that take the direct upload path (and have a frame buffer,
 // except 2048, which is mipmapped like every other size).
@@ -42,6 +41,35 @@ void applySampling(const Sampling& wanted, Sampling& now) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wanted.wrap);
   }
   now = wanted;
+}
+
+// Fills the texture object with the image's pixels (`data`) and gives it
+// its own sampling: square sides 32..1024 go up as they are with the
+// settings' filter, everything else (and a forced mipmap) gets mipmaps.
+// Leaves the texture bound to GL_TEXTURE_2D of the active unit.
+void fillTexture(Texture& texture, const Image& image, const unsigned char* data) {
+  const TextureSettings& settings = texture.settings;
+  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  const GLint wrap = settings.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  if (directUploadSize(image) && !settings.mipmap) {
+    const GLint filter = settings.filter ? GL_LINEAR : GL_NEAREST;
+    texture.own = Sampling{filter, filter, wrap};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, data);
+  } else {
+    texture.own = Sampling{GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, wrap};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, image.width, image.height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, data);
+  }
+  texture.now = texture.own;
 }
 
 }  // namespace
@@ -118,27 +146,7 @@ void TextureManager::uploadTextures() {
       Texture texture;
       texture.settings = settings;
       glGenTextures(1, &texture.glName);
-      glBindTexture(GL_TEXTURE_2D, texture.glName);
-      const GLint wrap = settings.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-      if (directUploadSize(image) && !settings.mipmap) {
-        const GLint filter = settings.filter ? GL_LINEAR : GL_NEAREST;
-        texture.own = Sampling{filter, filter, wrap};
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        glTexImage2D(GL_TEXTURE_2D, 0, 4, image.width, image.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, data);
-      } else {
-        texture.own = Sampling{GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, wrap};
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        gluBuild2DMipmaps(GL_TEXTURE_2D, 4, image.width, image.height, GL_RGBA,
-                          GL_UNSIGNED_BYTE, data);
-      }
-      texture.now = texture.own;
+      fillTexture(texture, image, data);
       textures_[name] = texture;
       ++count;
       bytes += static_cast<long long>(image.width) * image.height * 4;
@@ -149,6 +157,40 @@ void TextureManager::uploadTextures() {
     render::LoadingBar::instance().draw();
   }
   logEntry("uploaded ", count, " textures, total video memory usage: ", bytes / 1000, "k");
+}
+
+bool TextureManager::reloadImage(const std::string& name) {
+  const std::string extension = name.size() >= 3 ? name.substr(name.size() - 3) : std::string();
+  if (extension != "jpg" && extension != "png") return false;
+  Image image;
+  const ImageVariant variant = extension == "jpg" ? ImageVariant::Jpeg : ImageVariant::Png;
+  if (!loadImageFile(kGraphicsFolder + name, variant, image, pictureBudget(name))) return false;
+
+  auto found = settings_.find(name);
+  if (found == settings_.end()) found = settings_.emplace(name, TextureSettings()).first;
+  const TextureSettings& settings = found->second;
+  auto texture = textures_.find(name);
+  bool retain = settings.retain;
+  if (texture != textures_.end() || settings.upload) {
+    // Whatever the active unit had bound stays bound there: a reload comes
+    // between frames and must not change what the next draw sees.
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    if (texture == textures_.end()) {
+      Texture fresh;
+      fresh.settings = settings;
+      glGenTextures(1, &fresh.glName);
+      texture = textures_.emplace(name, fresh).first;
+    }
+    // The same texture name, so materials and fonts holding it see the
+    // new picture; its size and upload path may change with the file.
+    fillTexture(texture->second, image, image.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    retain = texture->second.settings.retain;
+  }
+  if (!retain) image.releasePixels();
+  images_[name] = std::move(image);
+  return true;
 }
 
 void TextureManager::bindTexture(const std::string& name, unsigned int unit) {

@@ -10,8 +10,9 @@
 // loadImages; uploadTextures; then bindTexture / bindTextureFBO / unbindFBO
 // every frame; dumpUnusedImages at shutdown.
 //
-// What it does NOT do: reload or delete textures while running, or accept
-// render targets of other sizes than 32..2048 squares.
+// What it does NOT do: delete textures while running, or accept render
+// targets of other sizes than 32..2048 squares. Only reloadImage (a saved
+// picture, in developer mode) replaces a texture's picture.
 
 #include <array>
 #include <map>
@@ -60,6 +61,8 @@ class TextureManager {
   // Name held by every texture unit after startFBOManager.
   static const char* const kNoTexture;  // "no texture"
   static constexpr int kUnitCount = 8;
+  // The folder the pictures are read from, as the engine writes paths.
+  static const char* const kGraphicsFolder;  // "data\graphics\"
 
   // Creates the FBO manager (needs a current GL context and GLEW).
   void startFBOManager();
@@ -67,6 +70,12 @@ class TextureManager {
   void loadImages();
   // Creates the OpenGL textures of all images.
   void uploadTextures();
+  // Decodes data\graphics\<name> again and puts the picture into the
+  // texture of that name, keeping its GL texture name and its settings (a
+  // picture new since the start gets a texture with its script settings or
+  // the defaults). False, with everything as it was, when the name is not
+  // a png or jpg or the file cannot be read or decoded (logged).
+  bool reloadImage(const std::string& name);
 
   // Binds a texture by name to a unit, given as GL_TEXTURE0 + n (n in 0..7).
   void bindTexture(const std::string& name, unsigned int unit);
