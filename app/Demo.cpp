@@ -40,6 +40,14 @@ void Demo::readScript() {
   loader.load(scriptPath_, this);
 }
 
+void Demo::reloadScript() {
+  if (reloadListener_) reloadListener_();
+  timeline_.clear();
+  readScript();
+  ShaderManager::instance().reloadShaders();
+  initScenes();
+}
+
 bool Demo::isRunning() {
   DemoSystem& system = DemoSystem::instance();
   if (system.keyHeld(vk::Escape)) return false;
@@ -138,13 +146,7 @@ void Demo::handleKeys(const KeyState& keys) {
     running_ = !running_;
     system.setPaused(!running_);
   }
-  if (reload) {
-    timeline_.clear();
-    readScript();
-    ShaderManager::instance().deleteAllShaders();
-    ShaderManager::instance().loadShaders();
-    initScenes();
-  }
+  if (reload) reloadScript();
   if (reinit) {
     for (auto& scene : scenes_) scene.second->release();
     initScenes();

@@ -4,6 +4,7 @@
 // the display settings, opens the window and loads the music. The timeline
 // then advances and draws the registered scenes at the time of the frame.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,14 @@ class Demo : public DemoContext {
 
   // Reads the script (the reload keys read it again).
   void readScript();
+  // What F1 does: empties the timeline, reads the script again, reloads the
+  // shaders (keeping the last working program of a pair that no longer
+  // builds) and links and initialises the scenes. A saved script does the same.
+  void reloadScript();
+  // Called at the start of every reload (the frame loop collects what the
+  // reload reports); empty for none.
+  void setReloadListener(std::function<void()> listener) { reloadListener_ = std::move(listener); }
+  const std::string& scriptPath() const { return scriptPath_; }
 
   int endTime() const { return endTime_; }
   void setEndTime(int ms) { endTime_ = ms; }
@@ -67,6 +76,7 @@ class Demo : public DemoContext {
   bool initialised_ = false;
   std::string scriptPath_;
   bool running_ = false;
+  std::function<void()> reloadListener_;
 };
 
 }  // namespace democore

@@ -21,6 +21,7 @@
 #include "scenes/Title.h"
 #include "app/Capture.h"
 #include "app/DemoGuiHost.h"
+#include "app/ReloadOnSave.h"
 #include "render/DebugOverlay.h"
 #include "app/DemoSystem.h"
 #include "app/CommandLine.h"
@@ -168,6 +169,14 @@ int runProduction() {
       running = false;
     }
 
+    // Developer mode: files saved in an editor are reloaded, and what the
+    // reloads report is shown in the debug text. Nothing of it otherwise.
+    std::unique_ptr<ReloadOnSave> saves;
+    if (running && demo && !capture && system.devMode) {
+      saves = std::make_unique<ReloadOnSave>(demo, WatchedPaths::of(demo->scriptPath()));
+      demo->setReloadListener([&saves] { saves->report().begin(); });
+    }
+
     // The frame loop: one pass per frame, in this order, at least once.
     const long frameLimit = commandLine().frames;
     long frames = 0;
@@ -189,6 +198,7 @@ int runProduction() {
       }
       DebugOverlay::instance().clear();                          // 6. debug text emptied
       if (!capture) system.handleKeys(production);               // 7. developer keys
+      if (saves && system.devMode) saves->poll(ReloadOnSave::nowMs());  //    and saved files
       const democore::Frame frame = handFrameDown(system);       //    this frame's facts go down
       production->update(frame);                                 // 8. fixed ticks
       RenderStats::instance().reset();                           // 9. counters
@@ -198,6 +208,7 @@ int runProduction() {
       production->draw(frame);                                   // 12. scenes
       if (capture) capture->grabFrame();                         //     the picture, without GUI or debug text
       if (system.guiShown) demogui::GUIManager::instance().draw();  // 13. GUI
+      if (saves) saves->frameDone(DebugOverlay::instance(), ReloadOnSave::nowMs());  //     what reloads reported
       DebugOverlay::instance().draw(system.guiShown);            // 14. debug text
 #ifdef LH_CHECK_GL_EVERY_FRAME
       checkFrameForGLErrors(system, frames);                     //     test builds: no error may pass unseen
@@ -206,6 +217,8 @@ int runProduction() {
       ++frames;
       if (frameLimit > 0 && frames >= frameLimit) running = false;
     }                                                            // 16. again while running
+    if (demo) demo->setReloadListener(nullptr);
+    saves.reset();
     if (capture && !captureError.empty()) capture.reset();
     if (capture) exitCode = capture->end();
 

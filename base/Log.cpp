@@ -60,6 +60,7 @@ std::ostream& file() {
 std::ostream* g_redirect = nullptr;
 std::function<std::time_t()> g_clock;
 bool g_echo = false;
+std::function<void(const std::string&)> g_listener;
 
 std::ostream* target() {
   if (g_redirect) return g_redirect;
@@ -96,6 +97,7 @@ bool open(const std::string& path) {
 void redirect(std::ostream* stream) { g_redirect = stream; }
 void setClock(std::function<std::time_t()> clock) { g_clock = std::move(clock); }
 void setEcho(bool echo) { g_echo = echo; }
+void setListener(std::function<void(const std::string&)> listener) { g_listener = std::move(listener); }
 
 std::string prefix(const std::tm& utc) {
   std::ostringstream out;
@@ -116,6 +118,7 @@ std::string prefix(const std::tm& utc) {
 void writeEntry(const std::string& message) {
   std::ostream* out = target();
   if (g_echo) std::cerr << message << std::endl;
+  if (g_listener) g_listener(message);
   if (!out) return;
   const std::time_t now = g_clock ? g_clock() : std::time(nullptr);
   std::tm utc{};

@@ -25,6 +25,9 @@ void redirect(std::ostream* stream);
 void setClock(std::function<std::time_t()> clock);
 // Mirrors every entry to standard error as well (for runs without a screen).
 void setEcho(bool echo);
+// Hands the message of every entry (not the lines without prefix) to a
+// listener as well, whether or not a log file is open; empty removes it.
+void setListener(std::function<void(const std::string&)> listener);
 
 // "YYYY-MM-DD HH:MM:SS" and five spaces, from a UTC calendar time.
 std::string prefix(const std::tm& utc);
