@@ -11,6 +11,7 @@
 #include "app/ReloadOnSave.h"
 #include "app/ReloadReport.h"
 #include "app/DemoSystem.h"
+#include "base/Log.h"
 #include "render/DebugOverlay.h"
 #include "render/ShaderManager.h"
 #include "script/Params.h"

@@ -1,0 +1,93 @@
+// The real program in developer mode while files of its data folder are
+// saved: each save is one reload, a broken shader keeps its program, and
+// with developer mode off nothing is watched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/LiveProgram.h"
+#include "support/PrivateDisplay.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+#include "support/TextFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int occurrences(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+  return count;
+}
+
+// Saved as an editor that writes a temporary and renames it over the file.
+void save(const fs::path& file, const std::string& bytes) {
+  const fs::path part = file.parent_path() / ("." + file.filename().string() + ".part");
+  writeFile(part, bytes);
+  fs::rename(part, file);
+}
+
+TEST(ProgramReload, EachSaveInDeveloperModeIsOneReload) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  TempFolder folder("lh-reloadprog");
+  const fs::path run = folder.path() / "run";
+  makeDeveloperDataFolder(run, "");
+  // Real copies of the folders that are saved into, never the repository's.
+  for (const char* sub : {"shaders", "graphics"}) {
+    fs::remove(run / "data" / sub);
+    fs::copy(shippedData() / sub, run / "data" / sub, fs::copy_options::recursive);
+  }
+  PrivateDisplay screen("1024x768x24");
+  ASSERT_TRUE(screen.running());
+  LiveProgram program(run, {"--no-dialog", "--windowed", "--mode", "640x360", "--samples", "0"}, screen.name());
+  ASSERT_TRUE(program.waitForLog("watching data/script.txt, data/shaders and data/graphics for saves", 60))
+      << program.logText() << program.standardError();
+  ASSERT_TRUE(program.waitForLog("starting demo now!", 60));
+
+  const std::string script = readFile(run / "data/script.txt");
+  const std::string fragment = readFile(run / "data/shaders/postprocess_invert.fs");
+  const std::string picture = readFile(run / "data/graphics/noise1.png");
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* logged;
+  } cases[] = {
+      {"the script", [&] { save(run / "data/script.txt", script + "\n; saved\n"); },
+       "reload: data/script.txt changed"},
+      {"a picture", [&] { save(run / "data/graphics/noise1.png", picture); },
+       "reload: data/graphics/noise1.png changed"},
+      {"a broken shader", [&] { save(run / "data/shaders/postprocess_invert.fs", "void main() { broken }\n"); },
+       "shader postprocess_invert: keeping the last working program"},
+      {"the shader fixed", [&] { save(run / "data/shaders/postprocess_invert.fs", fragment); },
+       "reload: data/shaders/postprocess_invert.fs changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = occurrences(program.logText(), c.logged);
+    c.act();
+    for (int i = 0; i < 100 && occurrences(program.logText(), c.logged) == before; ++i) sleepMs(100);
+    sleepMs(1000);  // a second reload of the same save would come within this
+    EXPECT_EQ(occurrences(program.logText(), c.logged), before + 1) << program.logText();
+  }
+  const std::string log = program.logText();
+  EXPECT_EQ(occurrences(log, "reload: "), 4) << log;
+  EXPECT_EQ(occurrences(log, "OpenGL error!"), 0) << log;
+
+  screen.xdotool("search --name \"time =\" windowfocus --sync");
+  screen.xdotool("keydown Escape");
+  EXPECT_TRUE(program.wait(30));
+  EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+}
+
+TEST(ProgramReload, WithDeveloperModeOffNothingIsWatched) {
+  RunFolder folder;
+  folder.copyShippedData();
+  const RunResult result =
+      runProgram(folder.path(), "--no-dialog --windowed --mode 320x240 --samples 0 --frames 5");
+  ASSERT_TRUE(result.endedCleanly()) << result.describe();
+  EXPECT_EQ(result.log.find("watching"), std::string::npos) << result.log;
+}
+
+}  // namespace
