@@ -214,11 +214,12 @@ TEST_F(TextureReloadTest, ASavedPictureGoesIntoTheTextureThatHasItsName) {
     int height;
     Rgba colour;
     GLint minFilter;
+    int textureWidth;  // mipmaps are built from a power-of-two copy
   } cases[] = {
-      {"same size, new colour", 64, 64, {0, 255, 0, 255}, GL_LINEAR},
-      {"smaller square", 32, 32, {0, 0, 255, 255}, GL_LINEAR},
-      {"not a square: mipmapped", 30, 20, {255, 255, 0, 255}, GL_LINEAR_MIPMAP_LINEAR},
-      {"back to a square", 64, 64, {0, 255, 255, 255}, GL_LINEAR},
+      {"same size, new colour", 64, 64, {0, 255, 0, 255}, GL_LINEAR, 64},
+      {"smaller square", 32, 32, {0, 0, 255, 255}, GL_LINEAR, 32},
+      {"not a square: mipmapped", 30, 20, {255, 255, 0, 255}, GL_LINEAR_MIPMAP_LINEAR, 32},
+      {"back to a square", 64, 64, {0, 255, 255, 255}, GL_LINEAR, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,7 +228,7 @@ TEST_F(TextureReloadTest, ASavedPictureGoesIntoTheTextureThatHasItsName) {
     ASSERT_TRUE(textures.reloadImage("pic.png")) << log.text();
     EXPECT_EQ(textures.getTexture("pic.png")->glName, glName) << "materials holding the name would lose it";
     const auto [width, first] = textureContent(glName);
-    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(width, c.textureWidth);
     EXPECT_EQ(first, c.colour);
     EXPECT_EQ(textures.getTexture("pic.png")->own.minFilter, c.minFilter);
     EXPECT_EQ(textures.getImage("pic.png")->width, c.width);
@@ -249,7 +250,9 @@ TEST_F(TextureReloadTest, APictureThatCannotBeDecodedStaysAsItWas) {
     save(c.name, c.bytes);
     CapturedLog log{kLogTime};
     EXPECT_FALSE(textures.reloadImage(c.name)) << c.name;
-    if (c.logged) EXPECT_TRUE(log.contains(c.logged)) << log.text();
+    if (c.logged) {
+      EXPECT_TRUE(log.contains(c.logged)) << log.text();
+    }
     EXPECT_EQ(textureContent(glName), (std::pair<int, Rgba>{64, Rgba{255, 0, 0, 255}}));
     EXPECT_EQ(textures.getTexture("notes.txt"), nullptr);
   }
