@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -63,6 +64,7 @@ bool Capture::preflight(std::string& error) {
     // Opened and given back at once: begin opens it again, so the folder is
     // made and the earlier frames are set aside only for a capture that runs.
     PngFolderSink folder(options_.capturePath, width_, height_, options_.replace);
+    if (options_.resume) folder.keepCompleteFrames();
     if (!folder.open(error)) return false;
     folder.abandon();
     return true;
@@ -112,7 +114,9 @@ bool Capture::begin(democore::Demo& demo, std::string& error) {
   system.stopMusic();
 
   if (kind_ == CaptureKind::Frames) {
-    sink_ = std::make_unique<PngFolderSink>(options_.capturePath, width_, height_, options_.replace);
+    auto folder = std::make_unique<PngFolderSink>(options_.capturePath, width_, height_, options_.replace);
+    if (options_.resume) folder->keepCompleteFrames();
+    sink_ = std::move(folder);
   } else {
     VideoEncoding encoding;
     encoding.outputPath = options_.capturePath;
@@ -120,6 +124,7 @@ bool Capture::begin(democore::Demo& demo, std::string& error) {
     encoding.width = width_;
     encoding.height = height_;
     encoding.fps = options_.fps;
+    encoding.crf = options_.crf;
     const int musicLength = system.musicLength();
     if (options_.mute) {
       std::fprintf(stderr, "lumenhaven: --mute: the video has no sound\n");
@@ -136,13 +141,40 @@ bool Capture::begin(democore::Demo& demo, std::string& error) {
     sink_.reset();
     return false;
   }
+  if (options_.resume) {
+    // Frames appear under their names only when whole, and in order: the
+    // first missing one is where the interrupted run stopped.
+    first_ = firstMissingCaptureFrame(options_.capturePath, frames_);
+    next_ = first_;
+  }
   writer_ = std::make_unique<CaptureWriter>(*sink_, width_, height_);
+  // The tests switch the reseeding off to see that a range differs without it.
+  demo.setRepeatableRandom(std::getenv("LH_TEST_CAPTURE_WITHOUT_RESEEDING") == nullptr);
   logEntry("capturing ", frames_, " frames of ", startMs_, "-", endMs_, " ms at ", options_.fps, " fps to ",
            options_.capturePath);
+  if (first_ > 0) {
+    const std::string resumed = "resuming at " + captureFrameName(first_) + ": " + std::to_string(first_) + " of " +
+                                std::to_string(frames_) + " frames are complete";
+    std::fprintf(stderr, "lumenhaven: %s\n", resumed.c_str());
+    logEntry(resumed);
+  }
   begun_ = true;
   started_ = std::chrono::steady_clock::now();
   lastProgress_ = started_;
   return true;
+}
+
+void Capture::preRoll(const std::function<void(int)>& advance) {
+  if (!begun_ || first_ >= frames_) return;
+  const long from = capturePreRollFirstFrame(startMs_, options_.fps);
+  if (from >= first_) return;
+  const auto began = std::chrono::steady_clock::now();
+  for (long k = from; k < first_; ++k) advance(captureFrameTime(startMs_, k, options_.fps));
+  logEntry("capture pre-roll: ", first_ - from, " updates from ", captureFrameTime(startMs_, from, options_.fps),
+           " to ", captureFrameTime(startMs_, first_ - 1, options_.fps), " ms in ", secondsSince(began), " s");
+  // The progress line's speed counts rendered frames only.
+  started_ = std::chrono::steady_clock::now();
+  lastProgress_ = started_;
 }
 
 void Capture::setFrameClock() {
@@ -187,7 +219,7 @@ void Capture::reportProgress(bool last) {
   if (!last && std::chrono::duration<double>(now - lastProgress_).count() < interval) return;
   lastProgress_ = now;
   const double elapsed = secondsSince(started_);
-  const std::string text = captureProgressText(next_, frames_, elapsed > 0.0 ? next_ / elapsed : 0.0);
+  const std::string text = captureProgressText(next_, frames_, elapsed > 0.0 ? (next_ - first_) / elapsed : 0.0);
   if (terminal) {
     std::fprintf(stderr, "\r%-60s", text.c_str());
     if (last) std::fputc('\n', stderr);
@@ -227,14 +259,15 @@ int Capture::end() {
   const double waitSeconds = writer_->waitSeconds();
   writer_.reset();
   if (stopSignal != 0) {
-    return fail("stopped by " + platform::StopSignals::name(stopSignal) + " after " + std::to_string(done) +
+    return fail("stopped by " + platform::StopSignals::name(stopSignal) + " after " + std::to_string(first_ + done) +
                 " of " + std::to_string(frames_) + " frames");
   }
   if (!written) return fail(writeError);
-  if (cancelled_) return fail("stopped with Escape after " + std::to_string(done) + " of " +
+  if (cancelled_) return fail("stopped with Escape after " + std::to_string(first_ + done) + " of " +
                               std::to_string(frames_) + " frames");
-  if (done != frames_) {
-    return fail("the run ended after " + std::to_string(done) + " of " + std::to_string(frames_) + " frames");
+  if (first_ + done != frames_) {
+    return fail("the run ended after " + std::to_string(first_ + done) + " of " + std::to_string(frames_) +
+                " frames");
   }
   // The loop's time goes to rendering, reading back and waiting for the
   // output thread; the encoding itself runs beside the rendering.
@@ -244,7 +277,7 @@ int Capture::end() {
   const double wallSeconds = secondsSince(started_);
   const std::string summary = captureSummaryText(frames_, startMs_, endMs_, options_.fps, wallSeconds,
                                                  options_.capturePath, sink_->bytesWritten());
-  const std::string timing = captureTimingText(frames_, loopSeconds - readBackSeconds_ - waitSeconds,
+  const std::string timing = captureTimingText(frames_ - first_, loopSeconds - readBackSeconds_ - waitSeconds,
                                                readBackSeconds_, waitSeconds, outputSeconds);
   sink_.reset();
   std::fprintf(stderr, "%s\n%s\n", summary.c_str(), timing.c_str());

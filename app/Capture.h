@@ -8,14 +8,23 @@
 // Use, from the frame loop:
 //   preflight()                before the production opens its window
 //   begin(demo)                after the production has started
+//   preRoll(advance)           before the first pass: the updates before the
+//                              first frame, without drawing
 //   per pass: setFrameClock() at the clock step, keepRunning() at the end
 //             test, grabFrame() right after the production's draw
 //   end()                      after the loop; gives the exit status
 //
 // Nothing depends on how fast the machine is: the scenes see the same demo
-// times, and so advance through the same fixed ticks, on every run.
+// times, and so advance through the same fixed ticks, on every run. Nor does
+// a frame depend on where the capture began: a capture from S first runs
+// the updates a capture from 0 would have run up to S (its own frame grid
+// continued back to the production's start), and the random generator is
+// reseeded per tick and per draw, so frames of 3-6 s equal the same frames
+// of a capture of 0-6 s. A resumed capture pre-rolls the same way up to its
+// first missing frame.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +49,10 @@ class Capture {
   // Fixes the range from the production, checks the window and opens the
   // output. The music is paused: the capture clock replaces it.
   bool begin(democore::Demo& demo, std::string& error);
+
+  // Calls advance(time) for every update before the first frame to render,
+  // in order: the frames of the capture's grid from the production's start.
+  void preRoll(const std::function<void(int)>& advance);
 
   void setFrameClock();
   // False after the last frame, after a failure of the output, when the
@@ -70,6 +83,7 @@ class Capture {
   int height_ = 0;
   long frames_ = 0;
   long next_ = 0;  // the frame the current pass renders
+  long first_ = 0;  // the first frame this run renders (a resumed capture skips the complete ones)
   bool begun_ = false;
   bool cancelled_ = false;
   platform::StopSignals stopSignals_;

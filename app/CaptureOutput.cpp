@@ -37,7 +37,30 @@ std::vector<std::string> framesIn(const std::string& folder) {
   return names;
 }
 
+// A frame is written under NAME.part and renamed when whole; a run killed
+// on the way leaves the part behind.
+void removeTornFrames(const std::string& folder) {
+  const std::string tail = ".part";
+  std::error_code failure;
+  for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0 &&
+        isCaptureFrameName(name.substr(0, name.size() - tail.size()))) {
+      ::unlink(entry->path().c_str());
+    }
+  }
+}
+
 }  // namespace
+
+long firstMissingCaptureFrame(const std::string& folder, long total) {
+  for (long k = 0; k < total; ++k) {
+    struct stat info;
+    const std::string path = (fs::path(folder) / captureFrameName(k)).string();
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return k;
+  }
+  return total;
+}
 
 bool PngFolderSink::open(std::string& error) {
   std::error_code failure;
@@ -52,7 +75,8 @@ bool PngFolderSink::open(std::string& error) {
     return false;
   }
   madeFolder_ = !existed;
-  const std::vector<std::string> earlier = framesIn(folder_);
+  if (keep_) removeTornFrames(folder_);
+  const std::vector<std::string> earlier = keep_ ? std::vector<std::string>() : framesIn(folder_);
   if (!earlier.empty()) {
     if (!replace_) {
       error = folder_ + " already holds " + std::to_string(earlier.size()) +
@@ -105,6 +129,15 @@ bool PngFolderSink::finish(std::string& error) {
 }
 
 void PngFolderSink::abandon() {
+  if (keep_) {
+    // A resumable capture: every complete frame stays for the next try. A
+    // folder it made stays only when it holds something.
+    if (madeFolder_) ::rmdir(folder_.c_str());
+    madeFolder_ = false;
+    written_ = 0;
+    bytes_ = 0;
+    return;
+  }
   // An incomplete run of frames would pass for a shorter capture: take back
   // every frame this run wrote.
   for (long k = 0; k < written_; ++k) ::unlink((fs::path(target()) / captureFrameName(k)).c_str());

@@ -41,9 +41,16 @@ class FrameSink {
 // it and, once finished, removes the earlier frames and moves its own in, so
 // a failure on the way leaves the earlier capture as it was. An abandoned
 // capture takes back what it wrote, and the folder too if it made it.
+//
+// A resumed capture (keepCompleteFrames) takes the frames already in the
+// folder as its own: it neither refuses them nor takes back what it wrote
+// when it fails, so it can be resumed again; only half-written files of an
+// interrupted run are removed.
 class PngFolderSink : public FrameSink {
  public:
   PngFolderSink(std::string folder, int width, int height, bool replace = false, int level = 1);
+  // Before open.
+  void keepCompleteFrames() { keep_ = true; }
   bool open(std::string& error) override;
   bool write(long index, const uint8_t* rgb, std::string& error) override;
   bool finish(std::string& error) override;
@@ -59,6 +66,7 @@ class PngFolderSink : public FrameSink {
   int width_;
   int height_;
   bool replace_;
+  bool keep_ = false;
   int level_;
   bool madeFolder_ = false;
   std::string staging_;
@@ -66,6 +74,10 @@ class PngFolderSink : public FrameSink {
   uint64_t bytes_ = 0;
   std::vector<uint8_t> png_;
 };
+
+// The first of frames 0..total-1 that is not in the folder (total when all
+// are there).
+long firstMissingCaptureFrame(const std::string& folder, long total);
 
 // One video written by ffmpeg under a partial name, renamed when ffmpeg has
 // succeeded.

@@ -28,7 +28,36 @@ CaptureKind captureKindFor(const std::string& path) {
 int captureFrameTime(int startMs, long k, int fps) {
   // 64-bit product: k * 1000 overflows 32 bits after about 24 days at 1 fps,
   // but only a little over half an hour of frames at 1000 fps.
-  return startMs + static_cast<int>(static_cast<int64_t>(k) * 1000 / fps);
+  const int64_t product = static_cast<int64_t>(k) * 1000;
+  // Division rounds towards zero; frames before the start round down too.
+  int64_t offset = product / fps;
+  if (product % fps != 0 && product < 0) --offset;
+  return startMs + static_cast<int>(offset);
+}
+
+long capturePreRollFirstFrame(int startMs, int fps) {
+  if (startMs <= 0 || fps <= 0) return 0;
+  // start + floor(k * 1000 / fps) >= 0  <=>  k >= -start * fps / 1000.
+  return -static_cast<long>(static_cast<int64_t>(startMs) * fps / 1000);
+}
+
+namespace {
+// SplitMix64's finaliser: neighbouring numbers give unrelated seeds.
+uint32_t mixSeed(uint64_t value) {
+  value += 0x9e3779b97f4a7c15ull;
+  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ull;
+  value = (value ^ (value >> 27)) * 0x94d049bb133111ebull;
+  value ^= value >> 31;
+  return static_cast<uint32_t>(value ^ (value >> 32));
+}
+}  // namespace
+
+uint32_t captureTickSeed(long tick) { return mixSeed(static_cast<uint64_t>(tick) << 1); }
+
+uint32_t captureDrawSeed(int timeMs, int drawIndex) {
+  // Odd inputs: never the seed of a tick.
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(timeMs)) << 8) | static_cast<uint8_t>(drawIndex);
+  return mixSeed((key << 1) | 1u);
 }
 
 long captureFrameCount(int startMs, int endMs, int fps) {
@@ -91,7 +120,7 @@ std::vector<std::string> ffmpegArguments(const VideoEncoding& e) {
   // cheapest preset; one step lower on the quality scale than the former
   // "fast" at 18 keeps SSIM and PSNR against the rendered frames at least
   // as high, for about a seventh of the encoding time and larger files.
-  args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "17", "-pix_fmt", "yuv420p"});
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", std::to_string(e.crf), "-pix_fmt", "yuv420p"});
   if (audio) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
   if (e.matroska) {
     args.insert(args.end(), {"-f", "matroska"});

@@ -20,8 +20,24 @@ enum class CaptureKind {
 // a folder of frames.
 CaptureKind captureKindFor(const std::string& path);
 
-// The demo time in ms that frame k shows.
+// The demo time in ms that frame k shows. A negative k counts back from the
+// start on the same grid (rounding down), as the pre-roll does.
 int captureFrameTime(int startMs, long k, int fps);
+
+// The first frame of the capture's grid at or after the production's start:
+// 0 for a capture from 0, negative for a later start (-90 for 3000 ms at
+// 30 fps). A capture that starts later first runs the updates of frames
+// first..-1 without drawing them, so its scenes reach its first frame in the
+// state a capture from 0 leaves them in.
+long capturePreRollFirstFrame(int startMs, int fps);
+
+// The seeds of the random generator in a capture: before each tick of the
+// production (numbered from its start) and before each scene's draw (by the
+// frame's demo time and the scene's place in the drawing order). The
+// numbers a tick or a draw sees then depend on nothing but demo time, not on
+// which frames were drawn before.
+uint32_t captureTickSeed(long tick);
+uint32_t captureDrawSeed(int timeMs, int drawIndex);
 
 // The number of frames whose time lies in [startMs, endMs); 0 for an empty
 // or reversed range.
@@ -46,6 +62,7 @@ struct VideoEncoding {
   std::string audioPath;   // the music file; empty for a silent video
   int audioStartMs = 0;
   int audioLengthMs = 0;
+  int crf = 17;            // x264's quality scale: 0 is lossless, 51 the worst
 };
 
 // The argument list for the ffmpeg program (without the program itself):

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "app/CapturePlan.h"
+
 namespace {
 
 CommandLine g_options;
@@ -30,13 +32,28 @@ bool parseMode(const std::string& text, int& width, int& height) {
 
 // A capture renders unattended into a window of a known size, so it takes
 // the dialog's preselection and a window of --mode (1920x1080 by default).
-bool applyCaptureRules(CommandLine& out, bool fpsGiven, std::string& error) {
+bool applyCaptureRules(CommandLine& out, bool fpsGiven, bool crfGiven, std::string& error) {
   if (out.capturePath.empty()) {
-    if (fpsGiven || out.endMs >= 0 || out.replace) {
-      error = std::string(fpsGiven ? "--fps" : out.endMs >= 0 ? "--end" : "--replace") + " goes with --capture";
+    const char* captureOnly = fpsGiven ? "--fps"
+                              : out.endMs >= 0 ? "--end"
+                              : out.replace ? "--replace"
+                              : out.resume ? "--resume"
+                              : crfGiven ? "--crf"
+                                         : nullptr;
+    if (captureOnly) {
+      error = std::string(captureOnly) + " goes with --capture";
       return false;
     }
     return true;
+  }
+  const bool video = captureKindFor(out.capturePath) == CaptureKind::Video;
+  if (out.resume && (video || out.replace)) {
+    error = video ? "--resume continues a folder of frames, not a video" : "--resume keeps the frames --replace removes";
+    return false;
+  }
+  if (crfGiven && !video) {
+    error = "--crf sets the quality of a video, not of PNG frames";
+    return false;
   }
   if (out.poemdisk) {
     error = "--capture renders the demo, not the poem disk";
@@ -81,6 +98,11 @@ std::string usageText() {
          "  --end MS             capture end (default: the production's end time)\n"
          "  --replace            let a capture replace the frames of an earlier capture in\n"
          "                       its folder (they go only once the new capture has succeeded)\n"
+         "  --resume             continue a capture into a folder: keep its complete frames\n"
+         "                       and render the rest\n"
+         "  --crf N              quality of a video capture, x264's scale 0-51 (default 17;\n"
+         "                       0 is lossless)\n"
+
          "  --poemdisk [SCRIPT]  play the poem disk production instead of the demo\n"
          "                       (SCRIPT defaults to data/poemdisk.txt)\n";
 }
@@ -88,6 +110,7 @@ std::string usageText() {
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
   out = CommandLine{};
   bool fpsGiven = false;
+  bool crfGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& v) {
@@ -157,6 +180,16 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       out.dataFolder = v;
     } else if (a == "--replace") {
       out.replace = true;
+    } else if (a == "--resume") {
+      out.resume = true;
+    } else if (a == "--crf") {
+      if (!value(v)) return false;
+      if (!parseInt(v, 0, 51, n)) {
+        error = "bad value for --crf: " + v + " (expected 0 to 51)";
+        return false;
+      }
+      out.crf = static_cast<int>(n);
+      crfGiven = true;
     } else if (a == "--fps") {
       if (!value(v)) return false;
       if (!parseInt(v, 1, 1000, n)) {
@@ -182,7 +215,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       return false;
     }
   }
-  return applyCaptureRules(out, fpsGiven, error);
+  return applyCaptureRules(out, fpsGiven, crfGiven, error);
 }
 
 const CommandLine& commandLine() { return g_options; }

@@ -20,6 +20,8 @@ struct CommandLine {
   int startMs = -1;    // -1: not given
   std::string capturePath;
   bool replace = false;  // a frames folder may hold an earlier capture's frames
+  bool resume = false;   // a frames folder keeps its complete frames; the rest are rendered
+  int crf = 17;          // x264 quality of a video capture (0: lossless)
   int fps = 60;
   int endMs = -1;
   std::string dataFolder;  // --data: the production's data folder; empty: look it up

@@ -10,7 +10,9 @@
 #include "base/Keys.h"
 #include "platform/Platform.h"
 #include "script/ScriptLoader.h"
+#include "app/CapturePlan.h"
 #include "app/DemoSystem.h"
+#include "math/Random.h"
 #include "app/ScriptSinks.h"
 #include "base/Log.h"
 
@@ -103,6 +105,8 @@ void Demo::advanceTimeline(const Frame& frame) {
     entry->scene->setPosition(entry->positionAt(t));
     entry->timer->update(t);
     while (entry->timer->ready()) {
+      if (repeatableRandom_) demomath::seedRandom(captureTickSeed(ticks_));
+      ++ticks_;
       entry->scene->update(frame);
       entry->timer->consume();
     }
@@ -129,7 +133,12 @@ std::vector<Scene*> Demo::drawOrder(int t) const {
 }
 
 void Demo::draw(const Frame& frame) {
-  for (Scene* scene : drawOrder(frame.time)) scene->draw(frame);
+  int index = 0;
+  for (Scene* scene : drawOrder(frame.time)) {
+    if (repeatableRandom_) demomath::seedRandom(captureDrawSeed(frame.time, index));
+    ++index;
+    scene->draw(frame);
+  }
 }
 
 void Demo::handleKeys(const KeyState& keys) {

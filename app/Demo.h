@@ -61,6 +61,14 @@ class Demo : public DemoContext {
   // The scenes drawn at demo time t, in drawing order.
   std::vector<Scene*> drawOrder(int t) const;
 
+  // A capture's frames must not depend on which frames were drawn before
+  // them: with this on, the random generator is reseeded before every tick
+  // (from the tick's number since the start) and before every scene's draw
+  // (from the frame's time). Live playback keeps one running sequence.
+  void setRepeatableRandom(bool on) { repeatableRandom_ = on; }
+  // Ticks run since the production started.
+  long ticks() const { return ticks_; }
+
  protected:
   // For tests: a production that is never started up (no script, dialog or
   // window) and does not announce itself in the log.
@@ -77,6 +85,8 @@ class Demo : public DemoContext {
   std::string scriptPath_;
   bool running_ = false;
   std::function<void()> reloadListener_;
+  bool repeatableRandom_ = false;
+  long ticks_ = 0;
 };
 
 }  // namespace democore

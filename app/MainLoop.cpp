@@ -167,6 +167,15 @@ int runProduction() {
     } else if (!capture && demo && !startIsBeforeEnd(*demo)) {
       exitCode = 2;
       running = false;
+    } else if (capture) {
+      // The updates before the first frame, as the loop's steps 1, 2 and 8
+      // run them, without drawing.
+      capture->preRoll([&](int time) {
+        system.timer().seek(time);
+        democore::SyncManager::instance().setTime(system.time());
+        democore::SyncManager::instance().updateBeats();
+        demo->update(handFrameDown(system));
+      });
     }
 
     // Developer mode: files saved in an editor are reloaded, and what the

@@ -51,6 +51,40 @@ TEST(CapturePlan, FrameTimesRoundDownAndNeverDrift) {
   EXPECT_EQ(captureFrameTime(0, 3000000, 1000), 3000000);
 }
 
+struct PreRollCase {
+  int start;
+  int fps;
+  long first;      // the pre-roll's first frame
+  int firstTime;   // its demo time
+  int secondTime;  // the next one's
+};
+
+TEST(CapturePlan, PreRollContinuesTheGridBackToTheStart) {
+  const std::vector<PreRollCase> cases = {
+      {0, 30, 0, 0, 33},
+      {3000, 30, -90, 0, 33},      // the grid of a capture from 0
+      {1033, 30, -30, 33, 66},     // 1033 - 1000 ms; rounding down keeps it on its own grid
+      {1034, 30, -31, 0, 34},
+      {20, 30, 0, 20, 53},         // nothing before the first frame fits
+      {120000, 60, -7200, 0, 16},
+      {1500, 2, -3, 0, 500},
+  };
+  for (const PreRollCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " @" + std::to_string(c.fps));
+    EXPECT_EQ(capturePreRollFirstFrame(c.start, c.fps), c.first);
+    EXPECT_EQ(captureFrameTime(c.start, c.first, c.fps), c.firstTime);
+    EXPECT_EQ(captureFrameTime(c.start, c.first + 1, c.fps), c.secondTime);
+    // Nothing before the production's start.
+    EXPECT_LT(captureFrameTime(c.start, c.first - 1, c.fps), 0);
+  }
+}
+
+TEST(CapturePlan, NegativeFramesRoundDownLikePositiveOnes) {
+  // A capture from 1000 and one from 2000 (its frame 30) share one grid:
+  // frame k of the first is frame k - 30 of the second, before 0 as well.
+  for (long k = -30; k < 60; ++k) EXPECT_EQ(captureFrameTime(1000, k, 30), captureFrameTime(2000, k - 30, 30)) << k;
+}
+
 TEST(CapturePlan, PathDecidesBetweenFramesAndVideo) {
   const std::vector<std::pair<std::string, CaptureKind>> cases = {
       {"out.mp4", CaptureKind::Video},       {"/tmp/Demo.MKV", CaptureKind::Video},
@@ -104,6 +138,7 @@ TEST(CapturePlan, FfmpegReadsRawFramesAndTheMusicCutToTheRange) {
   EXPECT_EQ(after(args, "-ss"), "1.500");
   EXPECT_EQ(after(args, "-t"), "5.000");
   EXPECT_EQ(after(args, "-c:v"), "libx264");
+  EXPECT_EQ(after(args, "-crf"), "17");
   EXPECT_EQ(after(args, "-c:a"), "aac");
   EXPECT_EQ(after(args, "-movflags"), "+faststart");
   // The cut belongs to the music input: -ss and -t come before its -i.
@@ -120,6 +155,8 @@ TEST(CapturePlan, FfmpegReadsRawFramesAndTheMusicCutToTheRange) {
 
 TEST(CapturePlan, SilentVideoHasNoMusicInputAndMatroskaNoFaststart) {
   VideoEncoding e = sampleEncoding();
+  e.crf = 0;
+  EXPECT_EQ(after(ffmpegArguments(e), "-crf"), "0");
   e.audioPath.clear();
   e.matroska = true;
   const std::vector<std::string> args = ffmpegArguments(e);
