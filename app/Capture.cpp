@@ -10,6 +10,8 @@
 
 #include "app/Demo.h"
 #include "render/GL.h"
+#include "render/PostProcess.h"
+#include "render/TextureManager.h"
 #include "platform/CaptureIO.h"
 #include "base/Files.h"
 #include "base/Keys.h"
@@ -175,6 +177,30 @@ void Capture::preRoll(const std::function<void(int)>& advance) {
   // The progress line's speed counts rendered frames only.
   started_ = std::chrono::steady_clock::now();
   lastProgress_ = started_;
+}
+
+void Capture::sizeTargetsForOutput(int width, int height) {
+  // 4096 serves a 4K output; the four stack targets then take 256 MB of the
+  // picture budget, and the next size would take the whole budget.
+  GLint textureLimit = 0;
+  GLint bufferLimit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureLimit);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &bufferLimit);
+  const int largest = std::min({4096, static_cast<int>(textureLimit), static_cast<int>(bufferLimit)});
+  const int stack = PostProcess::stackSizeFor(width, height, largest);
+  TextureManager& textures = TextureManager::instance();
+  for (const std::string& name : PostProcess::allTargetNames()) {
+    const Image* declared = textures.getImage(name);
+    if (!declared || declared->width != declared->height || declared->width < 1) continue;
+    const int size = PostProcess::scaledTargetSize(declared->width, stack);
+    TextureSettings settings;
+    if (const TextureSettings* own = textures.getTextureSettings(name)) settings = *own;
+    settings.flat = true;
+    textures.setTextureSettings(name, settings);
+    if (size != declared->width) textures.setImage(name, textures.blankRenderTarget(name, size, size));
+  }
+  PostProcess::instance().setTargetScale(static_cast<float>(stack) / 1024.0f);
+  logEntry("post-processing targets sized for ", width, "x", height, ": a ", stack, "x", stack, " stack");
 }
 
 void Capture::setFrameClock() {

@@ -66,6 +66,10 @@ class Capture {
 
   long frameCount() const { return frames_; }
 
+  // --sharp: replaces the post-processing render targets, before they are
+  // uploaded, with ones sized for an output of width x height.
+  static void sizeTargetsForOutput(int width, int height);
+
   // Prints "lumenhaven: capture failed: <reason>" on standard error, logs
   // it and gives the exit status of a failed capture.
   static int refuse(const std::string& reason);

@@ -39,7 +39,8 @@ bool applyCaptureRules(CommandLine& out, bool fpsGiven, bool crfGiven, std::stri
                               : out.replace ? "--replace"
                               : out.resume ? "--resume"
                               : crfGiven ? "--crf"
-                                         : nullptr;
+                              : out.sharp ? "--sharp"
+                                          : nullptr;
     if (captureOnly) {
       error = std::string(captureOnly) + " goes with --capture";
       return false;
@@ -102,7 +103,8 @@ std::string usageText() {
          "                       and render the rest\n"
          "  --crf N              quality of a video capture, x264's scale 0-51 (default 17;\n"
          "                       0 is lossless)\n"
-
+         "  --sharp              size the post-processing for the capture's mode instead of\n"
+         "                       1024x1024, so a large capture is sharp\n"
          "  --poemdisk [SCRIPT]  play the poem disk production instead of the demo\n"
          "                       (SCRIPT defaults to data/poemdisk.txt)\n";
 }
@@ -182,6 +184,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       out.replace = true;
     } else if (a == "--resume") {
       out.resume = true;
+    } else if (a == "--sharp") {
+      out.sharp = true;
     } else if (a == "--crf") {
       if (!value(v)) return false;
       if (!parseInt(v, 0, 51, n)) {

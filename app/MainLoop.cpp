@@ -96,6 +96,7 @@ void startUp(democore::Demo& demo) {
   demogui::startGUI(programGuiHost(&demo));
   demo.addScene("title", new Title());
   demo.addScene("mordvale", new Mordvale());
+  if (commandLine().sharp) Capture::sizeTargetsForOutput(commandLine().modeWidth, commandLine().modeHeight);
   TextureManager::instance().uploadTextures();
   ShaderManager::instance().loadShaders();
   demo.initScenes();

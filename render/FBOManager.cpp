@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "render/GL.h"
 #include "render/Viewport.h"
@@ -150,8 +151,25 @@ bool FBOManager::bindTextureFBOOfSize(int size, unsigned int texture) {
     case 128: bindTextureFBO128(texture); return true;
     case 64: bindTextureFBO64(texture); return true;
     case 32: bindTextureFBO32(texture); return true;
-    default: return false;
+    default: break;
   }
+  if (size <= 2048 || (size & (size - 1)) != 0) return false;
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &limit);
+  if (size > limit) return false;
+  LargeTarget& target = large_[size];
+  if (target.fbo == 0) {
+    glGenFramebuffersEXT(1, &target.fbo);
+    glGenRenderbuffersEXT(1, &target.depth);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, target.depth);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, size, size);
+  }
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.fbo);
+  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+  glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, target.depth);
+  checkFramebufferStatus("bindTextureFBO" + std::to_string(size));
+  glViewport(0, 0, size, size);
+  return true;
 }
 
 void FBOManager::bindDepthTextureFBO1024() {

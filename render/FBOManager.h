@@ -3,10 +3,13 @@
 // creates one colour FBO with its own depth renderbuffer for every square
 // size 2048, 1024, ..., 32, and one 1024 × 1024 depth target. Binding a size
 // attaches the caller's texture as the colour buffer; there is no pooling and
-// no resizing. Reached through TextureManager (bindTextureFBO, unbindFBO).
+// no resizing. Larger powers of two (render targets sized for a large
+// capture) get their frame buffer on first use. Reached through
+// TextureManager (bindTextureFBO, unbindFBO).
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 
 class FBOManager {
@@ -26,7 +29,8 @@ class FBOManager {
   void bindTextureFBO128(unsigned int texture);
   void bindTextureFBO64(unsigned int texture);
   void bindTextureFBO32(unsigned int texture);
-  // Binds the colour FBO of `size` (one of kSizes); false for other sizes.
+  // Binds the colour FBO of `size` (one of kSizes, or a larger power of two
+  // up to the GL limit); false for other sizes.
   bool bindTextureFBOOfSize(int size, unsigned int texture);
   void bindDepthTextureFBO1024();
   // Window frame buffer, viewport of the whole window.
@@ -59,4 +63,9 @@ class FBOManager {
   unsigned int depthFBO_ = 0;
   unsigned int depthColorTexture_ = 0;
   unsigned int depthTexture_ = 0;
+  struct LargeTarget {
+    unsigned int fbo = 0;
+    unsigned int depth = 0;
+  };
+  std::map<int, LargeTarget> large_;  // by side, above 2048
 };

@@ -39,6 +39,27 @@ std::string PostProcess::targetName(int index) {
   }
 }
 
+std::vector<std::string> PostProcess::allTargetNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < kStackTargets; ++i) names.push_back(targetName(i));
+  for (const char* glow : {"postprocess_512", "postprocess_256", "postprocess_128", "postprocess_128_2"})
+    names.push_back(glow);
+  return names;
+}
+
+int PostProcess::stackSizeFor(int width, int height, int largest) {
+  const int side = width > height ? width : height;
+  // Powers of two only: a frame buffer exists for those alone.
+  int size = 32;
+  while (size < side && size <= largest / 2) size *= 2;
+  return size;
+}
+
+int PostProcess::scaledTargetSize(int declaredSize, int stackSize) {
+  const long long size = static_cast<long long>(declaredSize) * stackSize / 1024;
+  return size < 32 ? 32 : static_cast<int>(size);
+}
+
 // ---- stack and capture -----------------------------------------------------
 
 void PostProcess::pushRenderTarget() {

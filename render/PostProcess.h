@@ -39,12 +39,28 @@ class PostProcess {
   // Copies a texture into a render target with one full-screen quad.
   void renderTextureInto(const std::string& source, const std::string& destination);
 
+  // Every render target the effects use: the stack's, then the glow's.
+  static std::vector<std::string> allTargetNames();
+  // Targets sized for the output instead of the declared 1024 stack: the
+  // stack's side is the next power of two at or above the output's larger
+  // side, within 32..largest, and every target keeps its proportion to it
+  // (32 at least), so the picture keeps its look in screen proportions and
+  // a large output is sharp.
+  static int stackSizeFor(int width, int height, int largest);
+  static int scaledTargetSize(int declaredSize, int stackSize);
+  // The stack's side over the declared 1024 (1 unless the targets follow
+  // the output): scenes widen lines and points by it, so they keep their
+  // size on screen.
+  float targetScale() const { return targetScale_; }
+  void setTargetScale(float scale) { targetScale_ = scale; }
+
   const std::vector<int>& stack() const { return stack_; }
   // Empties the stack and forgets the grain textures without GL calls
   // (tests start from a clean state; GL objects die with their context).
   void clear() {
     stack_.clear();
     grain_.clear();
+    targetScale_ = 1.0f;
   }
 
  private:
@@ -75,4 +91,5 @@ class PostProcess {
 
   std::vector<int> stack_;
   std::map<std::string, Grain> grain_;  // by noise texture name
+  float targetScale_ = 1.0f;
 };

@@ -51,7 +51,7 @@ void fillTexture(Texture& texture, const Image& image, const unsigned char* data
   const TextureSettings& settings = texture.settings;
   glBindTexture(GL_TEXTURE_2D, texture.glName);
   const GLint wrap = settings.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  if (directUploadSize(image) && !settings.mipmap) {
+  if ((directUploadSize(image) || settings.flat) && !settings.mipmap) {
     const GLint filter = settings.filter ? GL_LINEAR : GL_NEAREST;
     texture.own = Sampling{filter, filter, wrap};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);

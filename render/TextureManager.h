@@ -11,8 +11,10 @@
 // every frame; dumpUnusedImages at shutdown.
 //
 // What it does NOT do: delete textures while running, or accept render
-// targets of other sizes than 32..2048 squares. Only reloadImage (a saved
-// picture, in developer mode) replaces a texture's picture.
+// targets of other sizes than 32..2048 squares (apart from the
+// post-processing targets a capture sizes for its output, which may reach
+// 4096). Only reloadImage (a saved picture, in developer mode) replaces a
+// texture's picture.
 
 #include <array>
 #include <map>
@@ -30,6 +32,9 @@ struct TextureSettings {
   bool filter = true;   // linear (true) or nearest (false) filtering
   bool wrap = true;     // repeat (true) or clamp to edge (false)
   bool mipmap = false;  // force the mipmapped upload path
+  // Never mipmapped, whatever the size: a render target sized for the
+  // output, of which only level 0 is ever drawn into.
+  bool flat = false;
 };
 
 // The sampling parameters of one GL texture object, as OpenGL enumerators

@@ -36,7 +36,9 @@ namespace {
 // ground to "horizonheight", shading from the bottom colour to the top one.
 void drawHorizon() {
   Params& params = Params::instance();
-  glLineWidth(2.0f);  // stays in force for the lines drawn later in the frame
+  // Stays in force for the lines drawn later in the frame; render targets
+  // sized for a large output widen it in proportion.
+  glLineWidth(2.0f * PostProcess::instance().targetScale());
   const Color4 bottom = params.getColor4("horizoncolor1");
   const Color4 top = params.getColor4("horizoncolor2");
   const float height = params.getFloat("horizonheight");
@@ -60,13 +62,14 @@ void drawStars(const std::vector<scenes::Star>& stars, const std::vector<scenes:
   glEnable(GL_LINE_SMOOTH);
   glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
   glDisable(GL_DEPTH_TEST);
-  glPointSize(2.0f);
+  const float scale = PostProcess::instance().targetScale();
+  glPointSize(2.0f * scale);
   glEnable(GL_POINT_SMOOTH);
   glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
   scenes::VertexBatch points(scenes::VertexBatch::Primitive::Points);
   scenes::appendStars(points, stars);
   points.submit();
-  glPointSize(4.0f);
+  glPointSize(4.0f * scale);
   points.clear();
   scenes::appendStars(points, bright);
   points.submit();

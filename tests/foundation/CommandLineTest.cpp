@@ -40,7 +40,7 @@ TEST(CommandLine, RejectsBadOptionsWithAOneLineReason) {
       {"--capture", "x.mp4", "--start", "5000", "--end", "5000"},
       {"--capture", "x.mp4", "--fullscreen"},      {"--capture", "x.mp4", "--poemdisk"},
       {"--fps", "30"},       {"--end", "1000"},       {"--replace"},
-      {"--resume"},          {"--crf", "20"},
+      {"--resume"},          {"--sharp"},             {"--crf", "20"},
       {"--capture", "x.mp4", "--resume"},           {"--capture", "f", "--resume", "--replace"},
       {"--capture", "f", "--crf", "20"},            {"--capture", "x.mp4", "--crf", "52"},
       {"--capture", "x.mp4", "--crf", "-1"},
@@ -74,13 +74,15 @@ TEST(CommandLine, CaptureRunsUnattendedInAWindowOfTheModeOr1920x1080) {
   EXPECT_EQ(cl.fps, 60);
   EXPECT_EQ(cl.endMs, -1);
 
-  // A folder resumes; a video takes a quality.
-  ASSERT_TRUE(parseCommandLine({"--capture", "frames", "--resume"}, cl, error)) << error;
+  // A folder resumes; a video takes a quality; either may be sharp.
+  ASSERT_TRUE(parseCommandLine({"--capture", "frames", "--resume", "--sharp"}, cl, error)) << error;
   EXPECT_TRUE(cl.resume);
+  EXPECT_TRUE(cl.sharp);
   EXPECT_EQ(cl.crf, 17);
   ASSERT_TRUE(parseCommandLine({"--capture", "out.mkv", "--crf", "0"}, cl, error)) << error;
   EXPECT_EQ(cl.crf, 0);
   EXPECT_FALSE(cl.resume);
+  EXPECT_FALSE(cl.sharp);
 
   // Without a capture nothing changes.
   ASSERT_TRUE(parseCommandLine({"--windowed"}, cl, error)) << error;

@@ -97,6 +97,25 @@ TEST_F(FBOManagerTest, EachSizeBindsItsOwnFrameBufferWithAFullTextureViewport) {
   EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 1024, 1024}));
   fbo.unbindFBO();
   EXPECT_FALSE(fbo.bindTextureFBOOfSize(100, 0));
+  EXPECT_FALSE(fbo.bindTextureFBOOfSize(3072, 0));
+
+  // A target sized for a 4K output gets a frame buffer of its own on first
+  // use, and the same one again after.
+  const GLuint large = makeTexture(4096);
+  GLint first = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    CapturedLog quiet{kLogTime};
+    ASSERT_TRUE(fbo.bindTextureFBOOfSize(4096, large));
+    EXPECT_EQ(quiet.text(), "");
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 4096, 4096}));
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    EXPECT_EQ(std::count(framebuffers.begin(), framebuffers.end(), framebuffer), 0);
+    if (pass == 0) first = framebuffer;
+    EXPECT_EQ(framebuffer, first);
+    fbo.unbindFBO();
+  }
+  glDeleteTextures(1, &large);
 }
 
 TEST_F(FBOManagerTest, IncompleteFrameBufferIsLoggedWithItsLabel) {

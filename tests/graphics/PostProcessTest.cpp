@@ -168,6 +168,40 @@ TEST(PostProcessTargets, StackIndicesNameTheFourFullSizeTargets) {
   EXPECT_EQ(PostProcess::targetName(-1), "");
 }
 
+struct SharpCase {
+  int width;
+  int height;
+  int largest;
+  int stack;
+  int glow512, glow256, glow128;  // what the declared 512, 256 and 128 become
+};
+
+TEST(PostProcessTargets, TargetsSizedForTheOutputFollowItsLargerSide) {
+  const SharpCase cases[] = {
+      {1280, 720, 4096, 2048, 1024, 512, 256},
+      {1920, 1080, 4096, 2048, 1024, 512, 256},
+      {1024, 768, 4096, 1024, 512, 256, 128},  // the declared sizes
+      {1025, 768, 4096, 2048, 1024, 512, 256},
+      {320, 180, 4096, 512, 256, 128, 64},
+      {180, 320, 4096, 512, 256, 128, 64},     // portrait: the height decides
+      {3840, 2160, 4096, 4096, 2048, 1024, 512},
+      {7680, 4320, 4096, 4096, 2048, 1024, 512},  // no larger than allowed
+      {3840, 2160, 3000, 2048, 1024, 512, 256},   // a limit that is no power of two
+      {64, 48, 4096, 64, 32, 32, 32},           // never below the smallest frame buffer
+      {1, 1, 4096, 32, 32, 32, 32},
+  };
+  for (const SharpCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " up to " + std::to_string(c.largest));
+    const int stack = PostProcess::stackSizeFor(c.width, c.height, c.largest);
+    EXPECT_EQ(stack, c.stack);
+    EXPECT_EQ(PostProcess::scaledTargetSize(1024, stack), c.stack);
+    EXPECT_EQ(PostProcess::scaledTargetSize(512, stack), c.glow512);
+    EXPECT_EQ(PostProcess::scaledTargetSize(256, stack), c.glow256);
+    EXPECT_EQ(PostProcess::scaledTargetSize(128, stack), c.glow128);
+  }
+  EXPECT_EQ(PostProcess::allTargetNames(), std::vector<std::string>(std::begin(kTargets), std::end(kTargets)));
+}
+
 TEST(PostProcessStack, FifthPushOverflowsAndReusesIndexZero) {
   PostProcess& post = PostProcess::instance();
   post.clear();
