@@ -172,8 +172,10 @@ void Capture::preRoll(const std::function<void(int)>& advance) {
   if (from >= first_) return;
   const auto began = std::chrono::steady_clock::now();
   for (long k = from; k < first_; ++k) advance(captureFrameTime(startMs_, k, options_.fps));
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", secondsSince(began));
   logEntry("capture pre-roll: ", first_ - from, " updates from ", captureFrameTime(startMs_, from, options_.fps),
-           " to ", captureFrameTime(startMs_, first_ - 1, options_.fps), " ms in ", secondsSince(began), " s");
+           " to ", captureFrameTime(startMs_, first_ - 1, options_.fps), " ms in ", seconds, " s");
   // The progress line's speed counts rendered frames only.
   started_ = std::chrono::steady_clock::now();
   lastProgress_ = started_;
