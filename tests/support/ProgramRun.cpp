@@ -74,7 +74,37 @@ RunResult runProgram(const fs::path& folder, const std::string& commandLine, Run
   return runProgram(folder, options);
 }
 
+namespace {
+
+RunResult runOnce(const fs::path& folder, const RunOptions& options);
+
+// What LeakSanitizer prints when it fails itself (its thread that stops the
+// others and scans their memory crashed), as opposed to a leak it found.
+const char* const kLeakCheckerFailed = "LeakSanitizer has encountered a fatal error";
+
+}  // namespace
+
 RunResult runProgram(const fs::path& folder, const RunOptions& options) {
+  RunResult result = runOnce(folder, options);
+  // Sanitizer builds: the leak checker of this clang has crashed at a
+  // program's exit while scanning the threads' dynamic TLS, for reasons of its
+  // own (the same run was clean with the TLS scan off). Such a run says
+  // nothing about the program, so it runs once more with the address and
+  // undefined-behaviour checks on and only the leak check off; every other
+  // failure stands as it is.
+  if (result.output.find(kLeakCheckerFailed) != std::string::npos) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    RunOptions again = options;
+    again.environment.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                "detect_leaks=0");
+    result = runOnce(folder, again);
+  }
+  return result;
+}
+
+namespace {
+
+RunResult runOnce(const fs::path& folder, const RunOptions& options) {
   std::string command = "cd " + quoted(folder.string()) + " && exec ";
   if (options.unprivileged && geteuid() == 0) {
     // The user "nobody" may write its log into the run folder and reach the
@@ -121,6 +151,8 @@ RunResult runProgram(const fs::path& folder, const RunOptions& options) {
   if (options.separateErrors) result.errors = readFile(folder / "errors.txt");
   return result;
 }
+
+}  // namespace
 
 std::string randomBytes(std::size_t count, unsigned seed) {
   std::mt19937 generator(seed);
