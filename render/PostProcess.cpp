@@ -84,18 +84,7 @@ void PostProcess::beginCapture() {
   bindTargetAndClear(stack_.back());
 }
 
-void PostProcess::popRenderTarget() {
-  if (stack_.empty()) {
-    logEntry(kStackEmpty);
-    return;
-  }
-  stack_.pop_back();
-  if (stack_.empty()) {
-    TextureManager::instance().unbindFBO();
-  } else {
-    bindTargetAndClear(stack_.back());
-  }
-}
+void PostProcess::popRenderTarget() { popFor(NextPass::Unknown); }
 
 // A clear of a whole 1024 x 1024 target is a pass of its own in a software
 // renderer: an effect that draws over every pixel with blending and depth
@@ -108,6 +97,10 @@ void PostProcess::popFor(NextPass next) {
   stack_.pop_back();
   if (stack_.empty()) {
     TextureManager::instance().unbindFBO();
+    return;
+  }
+  if (next == NextPass::Unknown) {
+    bindTargetAndClear(stack_.back());
     return;
   }
   TextureManager::instance().bindTextureFBO(targetName(stack_.back()));

@@ -67,8 +67,9 @@ class PostProcess {
   PostProcess() = default;
 
   // What the pass after a pop does with its target: draw over every pixel
-  // (nothing needs clearing), or add onto it (it must start black).
-  enum class NextPass { Covers, AddsOnto };
+  // (nothing needs clearing), add onto it (it must start black), or is not
+  // known (colour and depth are cleared, as a plain popRenderTarget does).
+  enum class NextPass { Covers, AddsOnto, Unknown };
 
   // The top index, or false after the stack-empty message.
   bool topSource(int& index);
