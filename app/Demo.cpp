@@ -13,7 +13,7 @@
 #include "app/CapturePlan.h"
 #include "app/DemoSystem.h"
 #include "math/Random.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "base/Log.h"
 
 namespace democore {

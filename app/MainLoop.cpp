@@ -16,7 +16,7 @@
 #include "math/Random.h"
 #include "platform/Platform.h"
 #include "poemdisk/PoetryDisk.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "scenes/Mordvale.h"
 #include "scenes/Title.h"
 #include "app/Capture.h"

@@ -14,7 +14,7 @@
 
 #include "tests/support/NullProduction.h"
 #include "sync/SyncManager.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "app/DemoSystem.h"
 #include "app/StartupSettings.h"

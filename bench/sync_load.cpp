@@ -12,7 +12,7 @@
 #include "app/Demo.h"
 #include "sync/SyncManager.h"
 #include "math/Spline.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "app/SplineFiles.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Demo.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "sync/DemoContext.h"
 #include "script/PoemRecords.h"
 #include "script/ScriptLoader.h"

@@ -12,7 +12,7 @@
 #include "app/Demo.h"
 #include "render/TextureManager.h"
 #include "script/Params.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"
 #include "support/NullProduction.h"

@@ -31,7 +31,7 @@
 #include "platform/SongOutput.h"
 #include "poemdisk/Jukebox.h"
 #include "script/PoemRecords.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"
 #include "support/CapturedLog.h"

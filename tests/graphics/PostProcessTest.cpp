@@ -13,7 +13,7 @@
 #include "render/PostProcess.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
 #include "support/TextFiles.h"

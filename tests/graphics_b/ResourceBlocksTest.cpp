@@ -8,7 +8,7 @@
 #include "render/Image.h"
 #include "render/MeshManager.h"
 #include "render/TextureManager.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 
 namespace {

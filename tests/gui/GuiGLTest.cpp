@@ -8,7 +8,7 @@
 #include "render/TextureManager.h"
 #include "render/GL.h"
 #include "gui/GUIManager.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "app/DemoSystem.h"
 

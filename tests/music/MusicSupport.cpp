@@ -2,7 +2,7 @@
 
 #include "sync/SyncManager.h"
 #include "script/Params.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"
 

@@ -13,7 +13,7 @@
 #include "sync/SyncManager.h"
 #include "scenes/Overlay.h"
 #include "script/Params.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
 #include "support/TempFolder.h"

@@ -18,7 +18,7 @@
 #include "render/GL.h"
 #include "scenes/Mordvale.h"
 #include "script/Params.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
 

@@ -15,7 +15,7 @@
 #include "app/Demo.h"
 #include "sync/SyncManager.h"
 #include "script/Params.h"
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 
 // Runs the script text through a fresh loader with the given production,

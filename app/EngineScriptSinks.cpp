@@ -1,4 +1,4 @@
-#include "app/ScriptSinks.h"
+#include "app/EngineScriptSinks.h"
 
 #include <utility>
 
