@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include "render/GL.h"
 #include "render/PostProcess.h"
 #include "render/TextureManager.h"
+#include "platform/AudioDecoder.h"
 #include "platform/CaptureIO.h"
 #include "base/Files.h"
 #include "base/Keys.h"
@@ -45,6 +48,23 @@ bool checkVideoPath(const std::string& path, std::string& error) {
   ::close(fd);
   ::unlink(partial.c_str());
   return true;
+}
+
+// The song's length as the sound system would tell it, read from the file
+// itself. 0 with the reason in `problem` when there is no song to add.
+int songLengthMs(const std::string& song, std::string& problem) {
+  std::string bytes;
+  std::string refusal;
+  if (!files::readAll(song, bytes, files::kSongLimit, &refusal)) {
+    problem = refusal.empty() ? "no such file" : refusal;
+    return 0;
+  }
+  const int64_t length = audio::soundLengthMs(bytes.data(), bytes.size());
+  if (length <= 0) {
+    problem = "not a sound file that can be decoded";
+    return 0;
+  }
+  return static_cast<int>(std::min<int64_t>(length, INT_MAX));
 }
 
 }  // namespace
@@ -127,15 +147,27 @@ bool Capture::begin(democore::Demo& demo, std::string& error) {
     encoding.height = height_;
     encoding.fps = options_.fps;
     encoding.crf = options_.crf;
-    const int musicLength = system.musicLength();
     if (options_.mute) {
       std::fprintf(stderr, "lumenhaven: --mute: the video has no sound\n");
-    } else if (musicLength <= 0) {
-      std::fprintf(stderr, "lumenhaven: no music was loaded: the video has no sound\n");
-    } else if (startMs_ < musicLength) {
-      encoding.audioPath = files::resolvePath("data\\audio\\" + system.songName());
-      encoding.audioStartMs = startMs_;
-      encoding.audioLengthMs = std::min(endMs_, musicLength) - startMs_;
+    } else {
+      // The music comes from the song file, never from the sound device: the
+      // capture runs its own clock, so a machine without a sound card (or
+      // with its device taken) gives the same video as one with.
+      const std::string song = "data\\audio\\" + system.songName();
+      std::string problem;
+      const int musicLength = system.songName().empty() ? 0 : songLengthMs(song, problem);
+      if (system.songName().empty()) {
+        std::fprintf(stderr, "lumenhaven: the script names no song: the video has no sound\n");
+        logEntry("the script names no song: the video has no sound");
+      } else if (musicLength <= 0) {
+        const std::string text = "the song " + song + " cannot be read (" + problem + "): the video has no sound";
+        std::fprintf(stderr, "lumenhaven: %s\n", text.c_str());
+        logEntry(text);
+      } else if (startMs_ < musicLength) {
+        encoding.audioPath = files::resolvePath(song);
+        encoding.audioStartMs = startMs_;
+        encoding.audioLengthMs = std::min(endMs_, musicLength) - startMs_;
+      }
     }
     sink_ = std::make_unique<VideoSink>(ffmpeg_, encoding);
   }

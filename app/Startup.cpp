@@ -4,6 +4,7 @@
 
 #include "app/Demo.h"
 #include "app/DemoSystem.h"
+#include "app/Sound.h"
 #include "app/StartupSettings.h"
 #include "base/Log.h"
 #include "poemdisk/PoetryDisk.h"
@@ -21,7 +22,12 @@ bool Startup::openWindowAndMusic(bool loadEmptySongName) {
   system.addLoadingSteps(30);
   system.advanceLoading(2);
   system.drawLoadingBar();
-  if (loadEmptySongName || !system.songName().empty()) system.loadMusic("data\\audio\\" + system.songName());
+  if (loadEmptySongName || !system.songName().empty()) {
+    system.loadMusic("data\\audio\\" + system.songName());
+    // A machine without a sound card is a normal case: the demo runs silent
+    // on the system timer, and the log says so once.
+    if (!Sound::isOpen()) logEntry("no sound device could be opened: the music stays silent and the demo runs on the system timer");
+  }
   system.advanceLoading(28);
   return true;
 }

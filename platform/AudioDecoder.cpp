@@ -56,6 +56,18 @@ int64_t framesToMs(int64_t frames, int sampleRate) {
   return frames * 1000 / sampleRate;
 }
 
+int64_t soundLengthMs(const void* data, size_t size) {
+  Decoder decoder;
+  if (!decoder.open(data, size)) return -1;
+  const PcmFormat format = decoder.format();
+  if (format.frames >= 0) return framesToMs(format.frames, format.sampleRate);
+  // A file cut short: its length is what decodes.
+  int64_t frames = 0;
+  std::vector<int16_t> piece;
+  for (int64_t got; (got = decoder.read(65536, piece)) > 0;) frames += got;
+  return frames > 0 ? framesToMs(frames, format.sampleRate) : -1;
+}
+
 struct Decoder::State {
   MemoryFile file;
   SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};

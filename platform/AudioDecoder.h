@@ -25,6 +25,12 @@ struct PcmFormat {
 // Milliseconds of `frames` frames at `sampleRate`, rounded down.
 int64_t framesToMs(int64_t frames, int sampleRate);
 
+// The length in milliseconds of the sound file in `data`, as a clip opened
+// on it would tell it, without an audio device: the header's length, or the
+// frames that decode when the header does not tell it. -1 when the bytes
+// are no sound file that can be decoded.
+int64_t soundLengthMs(const void* data, size_t size);
+
 class Decoder {
  public:
   Decoder();

@@ -32,10 +32,11 @@ TEST(ProgramMusic, PlaysItsSongOrRunsSilentToTheEndTime) {
     const char* fileOnDisk;
     const char* env;
     bool missing;
+    bool noDevice;
   } cases[] = {
-      {"a tone as the song", "Tone.ogg", "Tone.OGG", "ALSOFT_DRIVERS=null", false},
-      {"a missing song", "nothere.ogg", "Tone.ogg", "ALSOFT_DRIVERS=null", true},
-      {"no sound device", "tone.wav", "tone.wav", "ALSOFT_DRIVERS=nosuchdriver", false},
+      {"a tone as the song", "Tone.ogg", "Tone.OGG", "ALSOFT_DRIVERS=null", false, false},
+      {"a missing song", "nothere.ogg", "Tone.ogg", "ALSOFT_DRIVERS=null", true, false},
+      {"no sound device", "tone.wav", "tone.wav", "ALSOFT_DRIVERS=nosuchdriver", false, true},
   };
   const int endTime = 1500;
   for (const Case& c : cases) {
@@ -59,6 +60,14 @@ TEST(ProgramMusic, PlaysItsSongOrRunsSilentToTheEndTime) {
       EXPECT_EQ(run.log.find("Cannot load sound stream"), std::string::npos) << run.log;
     }
     EXPECT_NE(run.log.find("demo stopped!"), std::string::npos) << run.log;
+    // A machine without sound says so in the log, once; one with says nothing.
+    const std::string silent =
+        "no sound device could be opened: the music stays silent and the demo runs on the system timer";
+    const size_t first = run.log.find(silent);
+    EXPECT_EQ(first != std::string::npos, c.noDevice) << run.log;
+    if (first != std::string::npos) {
+      EXPECT_EQ(run.log.find(silent, first + 1), std::string::npos) << run.log;
+    }
     // It ran until the end time, on the music's clock or on the system's.
     EXPECT_GE(seconds, endTime / 1000.0);
   }
