@@ -8,7 +8,7 @@
 #   #    with the array's size and the memory a chunk of this mode needs
 #   scripts/export --print-chunk-command /shared/out.mp4 --jobs 16 --mode 3840x2160 --fps 60 --sharp
 #   # 2. one array task per chunk, from the repository's root
-#   job=$(sbatch --parsable --array=0-15 --mem=1402M deploy/export.sbatch /shared/out.mp4.parts)
+#   job=$(sbatch --parsable --array=0-15 --mem=1403M deploy/export.sbatch /shared/out.mp4.parts)
 #   # 3. join the segments and add the music once every chunk has succeeded
 #   sbatch --dependency=afterok:$job --wrap "scripts/export --join /shared/out.mp4"
 #
