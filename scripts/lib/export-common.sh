@@ -171,7 +171,7 @@ lh_decoded_frames() {
 }
 
 # Checks that FILE holds exactly FRAMES decodable frames; with FPS also
-# that frame k lies at exactly k/FPS seconds after the first (to the
+# that frame k lies at exactly k/FPS seconds after the first (within a
 # millisecond in a Matroska file, whose times are whole milliseconds).
 # Prints why not and returns 1 when it does not.
 lh_check_video() {
@@ -187,12 +187,17 @@ lh_check_video() {
   # first, exactly when den is a multiple of fps, else rounded to a tick.
   ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 "file:$file" 2>/dev/null |
     sort -n | awk -v num="${BASH_REMATCH[1]}" -v den="${BASH_REMATCH[2]}" -v fps="$fps" -v frames="$frames" '
-      NR == 1 { first = $1 }
+      NR == 1 {
+        first = $1
+        # Exact where the time base holds every frame time; else within the
+        # rounding of the frame time and of the first frame time.
+        slack = (den % (fps * num) == 0) ? 0 : 1
+      }
       {
         k = NR - 1
         want = k * den / (fps * num)
         got = $1 - first
-        if (got + 0.5 < want || got - 0.5 > want) {
+        if (got < want - slack - 1e-9 || got > want + slack + 1e-9) {
           printf "frame %d is at %.6f s, not %.6f s\n", k, got * num / den, k / fps
           bad = 1; exit 1
         }
@@ -220,13 +225,27 @@ lh_lock() {
     return 1
   fi
   LH_LOCK_FDS="${LH_LOCK_FDS:-} $fd"
-  [ -n "$who" ] && lh_owner_text "$who" >"$folder/owner"
+  if [ -n "$who" ]; then
+    lh_owner_text "$who" >"$folder/owner"
+    LH_OWNER_FILES+=("$folder/owner")
+  fi
   return 0
 }
+LH_OWNER_FILES=()
 
+# Removes the owner files this script wrote; for its EXIT trap.
+lh_release() {
+  local file
+  for file in ${LH_OWNER_FILES[@]+"${LH_OWNER_FILES[@]}"}; do rm -f "$file"; done
+  LH_OWNER_FILES=()
+}
+
+# Who holds FOLDER: its exclusive holder, or else the chunks that render
+# in it.
 lh_lock_holder() {
   local text
   text=$(head -n 1 "$1/owner" 2>/dev/null || true)
+  [ -n "$text" ] || text=$(cat "$1"/chunk_*/owner 2>/dev/null | paste -sd ';' - | sed 's/;/, /g' || true)
   echo "${text:-another process}"
 }
 

@@ -468,12 +468,12 @@ TEST_F(ExportFaults, AnInterruptedExportSaysStoppedAndLeavesNoUnfinishedFiles) {
       EXPECT_EQ(second.status, 1) << second.output;
       ASSERT_EQ(splitLines(second.output).size(), 1u) << second.output;
       EXPECT_EQ(second.output.rfind("export: " + (folder.path() / "out.mp4").string() +
-                                        " is already being exported by scripts/export export (process ",
+                                        " is already being exported by scripts/export (process ",
                                     0),
                 0u)
           << second.output;
       EXPECT_EQ(secondChunk.status, 1) << secondChunk.output;
-      EXPECT_NE(secondChunk.output.find("is in use by scripts/export export (process "), std::string::npos)
+      EXPECT_NE(secondChunk.output.find("is in use by scripts/export (process "), std::string::npos)
           << secondChunk.output;
     }
   }
