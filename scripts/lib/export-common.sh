@@ -233,6 +233,13 @@ lh_lock() {
 }
 LH_OWNER_FILES=()
 
+# Closes the locks in a subshell that outlives nothing it should hold them
+# for (a progress loop, a timer, a server).
+lh_close_locks() {
+  local fd
+  for fd in ${LH_LOCK_FDS:-}; do exec {fd}<&-; done
+}
+
 # Removes the owner files this script wrote; for its EXIT trap.
 lh_release() {
   local file
@@ -265,7 +272,7 @@ lh_start_display() {
   # the program before the program has cleaned up (lh_stop_display ends it
   # afterwards); without the locks, which are not its to hold.
   (
-    for fd in ${LH_LOCK_FDS:-}; do exec {fd}<&-; done
+    lh_close_locks
     exec setsid Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$fifo" 2>/dev/null
   ) &
   LH_XVFB_PID=$!

@@ -68,7 +68,7 @@ mv "$out.part" "$out"
 echo "captured $n frames" >&2
 )";
 
-struct Run {
+struct ScriptRun {
   int status = -1;  // exit status; 128 + N when ended by signal N
   std::string output;
 };
@@ -77,9 +77,11 @@ struct Run {
 // process group of its own as a terminal's job would be, with standard
 // output and error together. `during` is called with its process number
 // while it runs. A run that outlives the deadline is killed and fails the test.
-Run runArgs(const fs::path& folder, const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+ScriptRun runArgs(const fs::path& folder, const std::vector<std::string>& args, const std::vector<std::string>& env = {},
             const std::function<void(pid_t)>& during = {}) {
-  const fs::path outputFile = folder / (".run-output-" + std::to_string(getpid()));
+  // A file of its own: a run may start another while it runs.
+  static int runs = 0;
+  const fs::path outputFile = folder / (".run-output-" + std::to_string(++runs));
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
@@ -100,7 +102,7 @@ Run runArgs(const fs::path& folder, const std::vector<std::string>& args, const 
   }
   setpgid(pid, pid);
   if (during) during(pid);
-  Run run;
+  ScriptRun run;
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -128,11 +130,18 @@ bool waitFor(const std::function<bool()>& ready) {
   return ready();
 }
 
+// A word for /bin/sh, whatever it holds.
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 int decodedFrames(const fs::path& video) {
   int status = 0;
   const std::string out = runCommand(
-      "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 'file:" +
-          video.string() + "'",
+      "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 " +
+          quoted("file:" + video.string()),
       &status);
   return status == 0 && !out.empty() ? std::atoi(out.c_str()) : -1;
 }
@@ -140,7 +149,8 @@ int decodedFrames(const fs::path& video) {
 // Every file below a folder whose name ends in .part.
 std::vector<std::string> partFiles(const fs::path& folder) {
   std::vector<std::string> found;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+  std::error_code missing;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, missing)) {
     const std::string name = entry.path().filename().string();
     if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) found.push_back(entry.path().string());
   }
@@ -190,7 +200,7 @@ TEST_F(ExportFaults, OutputNamesWithShellCharactersAreJustNames) {
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const Run run = runArgs(folder.path(), exportArgs(name), env());
+    const ScriptRun run = runArgs(folder.path(), exportArgs(name), env());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(decodedFrames(folder.path() / name), 6) << run.output;
     EXPECT_FALSE(fs::exists(folder.path() / (name + ".parts"))) << "the parts stay behind";
@@ -201,7 +211,7 @@ TEST_F(ExportFaults, OutputNamesWithShellCharactersAreJustNames) {
 // The plan in the parts folder is read as data: whoever can write it
 // cannot make a chunk run anything.
 TEST_F(ExportFaults, ThePlanIsReadAsDataNeverRun) {
-  const Run plan = runArgs(folder.path(), [&] {
+  const ScriptRun plan = runArgs(folder.path(), [&] {
     auto a = exportArgs("out.mp4");
     a.insert(a.begin() + 1, "--print-chunk-command");
     return a;
@@ -223,7 +233,7 @@ TEST_F(ExportFaults, ThePlanIsReadAsDataNeverRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile(parts / "plan", c.plan);
-    const Run run = runArgs(folder.path(), {kChunk, parts.string(), "0"}, env());
+    const ScriptRun run = runArgs(folder.path(), {kChunk, parts.string(), "0"}, env());
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(splitLines(run.output).size(), 1u) << run.output;
     EXPECT_FALSE(fs::exists(folder.path() / "INJECTED")) << run.output;
@@ -268,7 +278,7 @@ TEST_F(ExportFaults, NumbersAreDecimalWithinLimits) {
     if (c.print) args.push_back("--print-chunk-command");
     args.insert(args.end(), {"out.mp4", "--program", fake.string()});
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Run run = runArgs(folder.path(), args, env());
+    const ScriptRun run = runArgs(folder.path(), args, env());
     if (std::string(c.line).empty()) {
       EXPECT_EQ(run.status, 0) << run.output;
     } else {
@@ -280,7 +290,7 @@ TEST_F(ExportFaults, NumbersAreDecimalWithinLimits) {
     fs::remove_all(folder.path() / "out.mp4.parts");
   }
   // The accepted leading zeros are read as decimal numbers.
-  const Run zeros = runArgs(folder.path(),
+  const ScriptRun zeros = runArgs(folder.path(),
                             {kExport, "--print-chunk-command", "out.mp4", "--program", fake.string(), "--jobs", "02",
                              "--fps", "010", "--mode", "064x036", "--start", "09", "--end", "0909"},
                             env());
@@ -295,7 +305,7 @@ TEST_F(ExportFaults, NumbersAreDecimalWithinLimits) {
 
 TEST_F(ExportFaults, AShortSegmentIsNeverKeptAndTheRerunRendersOnlyIt) {
   const fs::path calls = folder.path() / "calls.txt";
-  const Run shortRun =
+  const ScriptRun shortRun =
       runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_SHORT_AT=14100", "FAKE_CALLS=" + calls.string()}));
   EXPECT_EQ(shortRun.status, 1) << shortRun.output;
   EXPECT_NE(shortRun.output.find("export: chunk 1 of 2 failed: the program reported success but its segment is not "
@@ -311,7 +321,7 @@ TEST_F(ExportFaults, AShortSegmentIsNeverKeptAndTheRerunRendersOnlyIt) {
   // not "already there": it is rendered again, and only it.
   writeFile(parts / "segment_001.mp4", "not a video");
   fs::remove(calls);
-  const Run again = runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_CALLS=" + calls.string()}));
+  const ScriptRun again = runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_CALLS=" + calls.string()}));
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_NE(again.output.find("chunk 0 of 2: segment_000.mp4 is already there"), std::string::npos) << again.output;
   EXPECT_NE(again.output.find("chunk 1 of 2: segment_001.mp4 is not whole (ffprobe cannot read it): rendering it again"),
@@ -322,7 +332,7 @@ TEST_F(ExportFaults, AShortSegmentIsNeverKeptAndTheRerunRendersOnlyIt) {
 }
 
 TEST_F(ExportFaults, AFailedChunkGivesTheProgramsOwnReason) {
-  const Run run = runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_FAIL=1"}));
+  const ScriptRun run = runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_FAIL=1"}));
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("export: chunk 0 of 2 failed (status 2): lumenhaven: --frobnicate: unknown option"),
             std::string::npos)
@@ -333,7 +343,7 @@ TEST_F(ExportFaults, AFailedChunkGivesTheProgramsOwnReason) {
 // Frame k of the final video lies at exactly k/fps, at 1000 fps too, and
 // none is lost.
 TEST_F(ExportFaults, AThousandFramesASecondKeepEveryFrameAtItsTime) {
-  const Run run = runArgs(folder.path(),
+  const ScriptRun run = runArgs(folder.path(),
                           exportArgs("fast.mp4", {"--jobs", "2", "--mode", "64x36", "--fps", "1000", "--start", "14000",
                                                   "--end", "14150"}),
                           env());
@@ -342,8 +352,8 @@ TEST_F(ExportFaults, AThousandFramesASecondKeepEveryFrameAtItsTime) {
   EXPECT_EQ(decodedFrames(video), 150);
   int status = 0;
   const std::vector<std::string> times = splitLines(runCommand(
-      "ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 'file:" + video.string() +
-          "' | sort -g",
+      "ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 " +
+          quoted("file:" + video.string()) + " | sort -g",
       &status));
   ASSERT_EQ(status, 0);
   ASSERT_EQ(times.size(), 150u);
@@ -389,7 +399,7 @@ TEST_F(ExportFaults, AFullDiskAtTheEndKeepsTheSegmentsAndTheEarlierVideo) {
   ASSERT_EQ(runArgs(folder.path(), planArgs, env()).status, 0);
   uint64_t segments = 0;
   for (const char* k : {"0", "1"}) {
-    const Run chunk = runArgs(folder.path(), {kChunk, parts.string(), k}, env());
+    const ScriptRun chunk = runArgs(folder.path(), {kChunk, parts.string(), k}, env());
     ASSERT_EQ(chunk.status, 0) << chunk.output;
   }
   for (const char* name : {"segment_000.mp4", "segment_001.mp4"}) segments += fs::file_size(parts / name);
@@ -400,7 +410,7 @@ TEST_F(ExportFaults, AFullDiskAtTheEndKeepsTheSegmentsAndTheEarlierVideo) {
   const fs::path filler = folder.path() / "disk" / "filler";
   writeFile(filler, std::string(disk.freeBytes() - leave, 'x'));
 
-  const Run join = runArgs(folder.path(), {kExport, "--join", out.string()}, env());
+  const ScriptRun join = runArgs(folder.path(), {kExport, "--join", out.string()}, env());
   EXPECT_EQ(join.status, 1) << join.output;
   EXPECT_NE(join.output.find("could not be written"), std::string::npos) << join.output;
   EXPECT_NE(join.output.find("export --join"), std::string::npos) << "says how to finish:\n" << join.output;
@@ -411,7 +421,7 @@ TEST_F(ExportFaults, AFullDiskAtTheEndKeepsTheSegmentsAndTheEarlierVideo) {
 
   // With room again, the same command finishes it without rendering.
   fs::remove(filler);
-  const Run again = runArgs(folder.path(), exportArgs(out.string(), range), env({"FAKE_FAIL=1"}));
+  const ScriptRun again = runArgs(folder.path(), exportArgs(out.string(), range), env({"FAKE_FAIL=1"}));
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_EQ(decodedFrames(out), 60);
 }
@@ -437,8 +447,8 @@ TEST_F(ExportFaults, AnInterruptedExportSaysStoppedAndLeavesNoUnfinishedFiles) {
     fs::remove_all(parts);
     const fs::path pids = folder.path() / "pids.txt";
     fs::remove(pids);
-    Run second, secondChunk;
-    const Run run = runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_HANG=1", "FAKE_PIDS=" + pids.string()}),
+    ScriptRun second, secondChunk;
+    const ScriptRun run = runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_HANG=1", "FAKE_PIDS=" + pids.string()}),
                             [&](pid_t pid) {
                               // Both chunks have written part of their segment.
                               const bool hanging = waitFor([&] { return partFiles(parts).size() == 2; });
@@ -478,7 +488,7 @@ TEST_F(ExportFaults, AnInterruptedExportSaysStoppedAndLeavesNoUnfinishedFiles) {
     }
   }
   // The rerun renders the chunks and finishes.
-  const Run rerun = runArgs(folder.path(), exportArgs("out.mp4"), env());
+  const ScriptRun rerun = runArgs(folder.path(), exportArgs("out.mp4"), env());
   EXPECT_EQ(rerun.status, 0) << rerun.output;
   EXPECT_EQ(decodedFrames(folder.path() / "out.mp4"), 6);
 }
@@ -490,8 +500,8 @@ TEST_F(ExportFaults, ASecondRunOfTheSameChunkIsRefused) {
   planArgs.insert(planArgs.begin() + 1, "--print-chunk-command");
   ASSERT_EQ(runArgs(folder.path(), planArgs, env()).status, 0);
   const fs::path parts = folder.path() / "out.mp4.parts";
-  Run second;
-  const Run first = runArgs(folder.path(), {kChunk, parts.string(), "0"}, env({"FAKE_HANG=1"}), [&](pid_t pid) {
+  ScriptRun second;
+  const ScriptRun first = runArgs(folder.path(), {kChunk, parts.string(), "0"}, env({"FAKE_HANG=1"}), [&](pid_t pid) {
     EXPECT_TRUE(waitFor([&] { return partFiles(parts).size() == 1; }));
     second = runArgs(folder.path(), {kChunk, parts.string(), "0"}, env());
     kill(-pid, SIGTERM);
@@ -514,7 +524,7 @@ TEST_F(ExportFaults, SlurmTasksFollowThePlanAndLogIntoThePartsFolder) {
   auto planArgs = exportArgs("out.mp4", {"--jobs", "2", "--mode", "3840x2160", "--fps", "30", "--start", "14000",
                                          "--end", "14200", "--sharp"});
   planArgs.insert(planArgs.begin() + 1, "--print-chunk-command");
-  const Run plan = runArgs(folder.path(), planArgs, env());
+  const ScriptRun plan = runArgs(folder.path(), planArgs, env());
   ASSERT_EQ(plan.status, 0) << plan.output;
   // The array's size is the plan's, and the memory scales to a 4K --sharp chunk.
   EXPECT_NE(plan.output.find("sbatch --parsable --array=0-1 --mem=1403M deploy/export.sbatch "), std::string::npos)
@@ -522,7 +532,7 @@ TEST_F(ExportFaults, SlurmTasksFollowThePlanAndLogIntoThePartsFolder) {
 
   const fs::path parts = folder.path() / "out.mp4.parts";
   const std::vector<std::string> slurm = {"SLURM_ARRAY_JOB_ID=77", "LH_ROOT=" + kSource};
-  const Run surplus = runArgs(folder.path(), {kSbatch, parts.string()}, env({"SLURM_ARRAY_TASK_ID=2", slurm[0], slurm[1]}));
+  const ScriptRun surplus = runArgs(folder.path(), {kSbatch, parts.string()}, env({"SLURM_ARRAY_TASK_ID=2", slurm[0], slurm[1]}));
   EXPECT_EQ(surplus.status, 0) << surplus.output;
   EXPECT_EQ(surplus.output, "") << "the task's lines belong in the parts folder";
   EXPECT_EQ(readFile(parts / "slurm-77_2.out"),
