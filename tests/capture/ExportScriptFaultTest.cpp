@@ -414,7 +414,7 @@ TEST_F(ExportFaults, AFullDiskAtTheEndKeepsTheSegmentsAndTheEarlierVideo) {
   EXPECT_EQ(join.status, 1) << join.output;
   EXPECT_NE(join.output.find("could not be written"), std::string::npos) << join.output;
   EXPECT_NE(join.output.find("export --join"), std::string::npos) << "says how to finish:\n" << join.output;
-  EXPECT_EQ(readFile(out), "the earlier video");
+  EXPECT_TRUE(readFile(out) == "the earlier video") << "the earlier video was replaced";
   EXPECT_FALSE(fs::exists(out.string() + ".part"));
   EXPECT_TRUE(fs::exists(parts / "segment_000.mp4"));
   EXPECT_TRUE(fs::exists(parts / "segment_001.mp4"));
