@@ -28,6 +28,7 @@
 #SBATCH --cpus-per-task=1
 #SBATCH --mem=1536M
 #SBATCH --output=/dev/null
+# shellcheck disable=SC2154  # the plan's variables come from lh_read_plan
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: sbatch --array=0-(N-1) deploy/export.sbatch PARTS" >&2; exit 2; }
 [ -n "${SLURM_ARRAY_TASK_ID:-}" ] || { echo "export.sbatch: not an array task (submit it with --array)" >&2; exit 2; }
@@ -41,6 +42,7 @@ exec >>"$parts/slurm-${SLURM_ARRAY_JOB_ID:-${SLURM_JOB_ID:-0}}_$task.out" 2>&1
 root=${LH_ROOT:-${SLURM_SUBMIT_DIR:-$PWD}}
 # shellcheck source=../scripts/lib/export-common.sh
 . "$root/scripts/lib/export-common.sh"
+# Sets program, data, song, start, end, fps, width, height, chunks and options.
 lh_read_plan "$parts"
 if [ "$task" -ge "$chunks" ]; then
   echo "export.sbatch: task $task: the plan has $chunks chunk(s) (0-$((chunks - 1))), so there is nothing for this task"

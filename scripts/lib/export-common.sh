@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/export, scripts/export-chunk and deploy/export.sbatch:
 # the plan of a chunked export (which frames each chunk renders), reading
 # numbers and the plan as data, checking a video against the frames it must
@@ -125,7 +126,7 @@ lh_write_plan() {
 lh_read_plan() {
   local file=$1/plan line key value n=0 seen=" "
   [ -f "$file" ] || lh_die "$1 holds no export plan (scripts/export --print-chunk-command makes one)"
-  program= data= song= start= end= fps= width= height= chunks=
+  program='' data='' song='' start='' end='' fps='' width='' height='' chunks=''
   options=()
   while IFS= read -r line || [ -n "$line" ]; do
     n=$((n + 1))
