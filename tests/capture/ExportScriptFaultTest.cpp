@@ -448,8 +448,10 @@ TEST_F(ExportFaults, AnInterruptedExportSaysStoppedAndLeavesNoUnfinishedFiles) {
     const fs::path pids = folder.path() / "pids.txt";
     fs::remove(pids);
     ScriptRun second, secondChunk;
+    pid_t script = 0;
     const ScriptRun run = runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_HANG=1", "FAKE_PIDS=" + pids.string()}),
                             [&](pid_t pid) {
+                              script = pid;
                               // Both chunks have written part of their segment.
                               const bool hanging = waitFor([&] { return partFiles(parts).size() == 2; });
                               EXPECT_TRUE(hanging);
@@ -474,6 +476,7 @@ TEST_F(ExportFaults, AnInterruptedExportSaysStoppedAndLeavesNoUnfinishedFiles) {
       EXPECT_TRUE(waitFor([&] { return kill(chunkPid, 0) != 0; })) << "a chunk's program still runs";
     }
     EXPECT_EQ(splitLines(readFile(pids)).size(), 2u) << "stopped chunks were tried again";
+    EXPECT_TRUE(waitFor([&] { return kill(-script, 0) != 0; })) << "a process of the export (its progress loop) runs on";
     if (c.signal == SIGINT) {
       EXPECT_EQ(second.status, 1) << second.output;
       ASSERT_EQ(splitLines(second.output).size(), 1u) << second.output;
