@@ -533,8 +533,19 @@ TEST_F(ExportFaults, SlurmTasksFollowThePlanAndLogIntoThePartsFolder) {
   EXPECT_NE(plan.output.find("sbatch --parsable --array=0-1 --mem=1403M deploy/export.sbatch "), std::string::npos)
       << plan.output;
 
+  // The same output planned small: the tasks render it.
+  auto smallPlan = exportArgs("out.mp4");
+  smallPlan.insert(smallPlan.begin() + 1, "--print-chunk-command");
+  ASSERT_EQ(runArgs(folder.path(), smallPlan, env()).status, 0);
   const fs::path parts = folder.path() / "out.mp4.parts";
   const std::vector<std::string> slurm = {"SLURM_ARRAY_JOB_ID=77", "LH_ROOT=" + kSource};
+  const ScriptRun task = runArgs(folder.path(), {kSbatch, parts.string()}, env({"SLURM_ARRAY_TASK_ID=1", slurm[0], slurm[1]}));
+  EXPECT_EQ(task.status, 0) << task.output;
+  EXPECT_EQ(decodedFrames(parts / "segment_001.mp4"), 3);
+  EXPECT_NE(readFile(parts / "slurm-77_1.out").find("export: chunk 1 of 2: frames 3-5 (14100-14200 ms)"),
+            std::string::npos)
+      << readFile(parts / "slurm-77_1.out");
+
   const ScriptRun surplus = runArgs(folder.path(), {kSbatch, parts.string()}, env({"SLURM_ARRAY_TASK_ID=2", slurm[0], slurm[1]}));
   EXPECT_EQ(surplus.status, 0) << surplus.output;
   EXPECT_EQ(surplus.output, "") << "the task's lines belong in the parts folder";
