@@ -1,14 +1,19 @@
-# Shared by scripts/export and scripts/export-chunk: the plan of a chunked
-# export (which frames each chunk renders) and a private X display for the
-# program. Sourced, not run.
+# shellcheck shell=bash
+# Shared by scripts/export, scripts/export-chunk and deploy/export.sbatch:
+# the plan of a chunked export (which frames each chunk renders), reading
+# numbers and the plan as data, checking a video against the frames it must
+# hold, the locks that keep one writer per parts folder and per chunk, and a
+# private X display for the program. Sourced, not run.
 #
 # A plan lives in the export's parts folder as "plan", written by
-# scripts/export: the program, the data folder, the range, the frame rate,
-# the mode, the number of chunks and the program options every chunk is
-# given. Chunk K of N renders frames [first, end) of the range into
-# segment_K.mp4; the chunk boundaries fall on frames whose time is a whole
-# millisecond after the start, so a chunk that starts there renders exactly
-# the frames the single run would (the capture's grid is the same).
+# scripts/export: one "key=value" line each for the program, the data
+# folder, the music, the range, the frame rate, the mode and the number of
+# chunks, and one "option=..." line per program option every chunk is
+# given. It is read back as data (lh_read_plan), never run. Chunk K of N
+# renders frames [first, end) of the range into segment_K.mp4; the chunk
+# boundaries fall on frames whose time is a whole millisecond after the
+# start, so a chunk that starts there renders exactly the frames the single
+# run would (the capture's grid is the same).
 
 lh_die() {
   echo "export: $*" >&2
@@ -77,6 +82,183 @@ lh_script_setting() {
     END { print value }' "$script"
 }
 
+# The number VALUE of option NAME as a decimal (leading zeros are allowed
+# and do not make it octal), at least MIN and at most MAX; anything else
+# ends the script with one line. Prints the number.
+lh_decimal() {
+  local name=$1 value=$2 min=$3 max=$4 digits
+  [[ "$value" =~ ^[0-9]+$ ]] || lh_die "bad value for $name: '$value' (expected a whole number from $min to $max)"
+  digits=$(sed 's/^0*//' <<<"$value")
+  # More digits than the limit has: too large, whatever they are (and
+  # never past what the shell's arithmetic holds).
+  [ ${#digits} -le ${#max} ] && [ $((10#${digits:-0})) -ge "$min" ] && [ $((10#${digits:-0})) -le "$max" ] ||
+    lh_die "bad value for $name: '$value' (expected a whole number from $min to $max)"
+  echo $((10#${digits:-0}))
+}
+
+# ---- the plan, as data -------------------------------------------------------
+
+# A value on one line: backslashes doubled and newlines as \n, so any file
+# name (a quote, a space, $(...), a newline) comes back as it was.
+lh_plan_escape() {
+  local v=$1
+  v=${v//\\/\\\\}
+  v=${v//$'\n'/\\n}
+  printf '%s' "$v"
+}
+
+# Writes the plan of the variables program data song start end fps width
+# height chunks and the array options to standard output.
+lh_write_plan() {
+  local o
+  echo "# export plan: read by scripts/export-chunk as data"
+  printf 'program=%s\n' "$(lh_plan_escape "$program")"
+  printf 'data=%s\n' "$(lh_plan_escape "$data")"
+  printf 'song=%s\n' "$(lh_plan_escape "$song")"
+  printf 'start=%s\nend=%s\nfps=%s\nwidth=%s\nheight=%s\nchunks=%s\n' \
+    "$start" "$end" "$fps" "$width" "$height" "$chunks"
+  for o in ${options[@]+"${options[@]}"}; do printf 'option=%s\n' "$(lh_plan_escape "$o")"; done
+}
+
+# Reads PARTS/plan into the variables lh_write_plan writes, checking every
+# line: a plan that is not one, or one with a value out of range, ends the
+# script with one line. Nothing in it is run.
+lh_read_plan() {
+  local file=$1/plan line key value n=0 seen=" "
+  [ -f "$file" ] || lh_die "$1 holds no export plan (scripts/export --print-chunk-command makes one)"
+  program='' data='' song='' start='' end='' fps='' width='' height='' chunks=''
+  options=()
+  while IFS= read -r line || [ -n "$line" ]; do
+    n=$((n + 1))
+    case "$line" in "#"*|"") continue ;; esac
+    [[ "$line" =~ ^([a-z]+)=(.*)$ ]] || lh_die "$file, line $n: not a line of an export plan"
+    key=${BASH_REMATCH[1]}
+    printf -v value '%b' "${BASH_REMATCH[2]}"
+    case "$key" in
+      program|data|song)
+        printf -v "$key" '%s' "$value" ;;
+      start|end|fps|width|height|chunks)
+        [[ "$value" =~ ^(0|[1-9][0-9]{0,8})$ ]] || lh_die "$file, line $n: $key is not a number: $value"
+        printf -v "$key" '%s' "$value" ;;
+      option) options+=("$value") ;;
+      *) lh_die "$file, line $n: an export plan has no '$key'" ;;
+    esac
+    [ "$key" = option ] && continue
+    case "$seen" in *" $key "*) lh_die "$file, line $n: $key is given twice" ;; esac
+    seen="$seen$key "
+  done <"$file"
+  for key in program data start end fps width height chunks; do
+    [ -n "${!key}" ] || lh_die "$file gives no $key (it was made by another version: plan the export again)"
+  done
+  [[ "$program" == /* && "$data" == /* ]] || lh_die "$file: the program and the data folder must be absolute paths"
+  [ "$fps" -ge 1 ] && [ "$fps" -le 1000 ] || lh_die "$file: fps $fps is not 1 to 1000"
+  [ "$end" -gt "$start" ] || lh_die "$file: the end $end is not after the start $start"
+  [ "$chunks" -ge 1 ] && [ "$chunks" -le "$LH_MAX_CHUNKS" ] || lh_die "$file: $chunks chunks is not 1 to $LH_MAX_CHUNKS"
+  [ "$width" -ge 2 ] && [ "$height" -ge 2 ] && [ $((width % 2)) -eq 0 ] && [ $((height % 2)) -eq 0 ] ||
+    lh_die "$file: the mode ${width}x${height} is not an even width and height"
+}
+
+# A batch system runs one task per chunk; Slurm's default MaxArraySize
+# (1001) allows task numbers up to 1000.
+LH_MAX_CHUNKS=1000
+
+# ---- checking a video ----------------------------------------------------------
+
+# The frames of FILE's first video stream that decode, or nothing when the
+# file cannot be read (no index, torn, not a video).
+lh_decoded_frames() {
+  ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames \
+    -of csv=p=0 "file:$1" 2>/dev/null | head -n 1 | tr -dc '0-9'
+}
+
+# Checks that FILE holds exactly FRAMES decodable frames; with FPS also
+# that frame k lies at exactly k/FPS seconds after the first (within a
+# millisecond in a Matroska file, whose times are whole milliseconds).
+# Prints why not and returns 1 when it does not.
+lh_check_video() {
+  local file=$1 frames=$2 fps=${3:-} counted base
+  [ -s "$file" ] || { echo "it is empty or missing"; return 1; }
+  counted=$(lh_decoded_frames "$file")
+  [ -n "$counted" ] || { echo "ffprobe cannot read it"; return 1; }
+  [ "$counted" -eq "$frames" ] || { echo "it has $counted frames, not $frames"; return 1; }
+  [ -n "$fps" ] || return 0
+  base=$(ffprobe -v error -select_streams v:0 -show_entries stream=time_base -of csv=p=0 "file:$file" 2>/dev/null)
+  [[ "$base" =~ ^([0-9]+)/([0-9]+)$ ]] || { echo "ffprobe gives no time base"; return 1; }
+  # Times in ticks of 1/den s: frame k is at k * den / fps ticks after the
+  # first, exactly when den is a multiple of fps, else rounded to a tick.
+  ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 "file:$file" 2>/dev/null |
+    sort -n | awk -v num="${BASH_REMATCH[1]}" -v den="${BASH_REMATCH[2]}" -v fps="$fps" -v frames="$frames" '
+      NR == 1 {
+        first = $1
+        # Exact where the time base holds every frame time; else within the
+        # rounding of the frame time and of the first frame time.
+        slack = (den % (fps * num) == 0) ? 0 : 1
+      }
+      {
+        k = NR - 1
+        want = k * den / (fps * num)
+        got = $1 - first
+        if (got < want - slack - 1e-9 || got > want + slack + 1e-9) {
+          printf "frame %d is at %.6f s, not %.6f s\n", k, got * num / den, k / fps
+          bad = 1; exit 1
+        }
+      }
+      END { if (!bad && NR != frames) { printf "it has %d packets, not %d\n", NR, frames; exit 1 } }'
+}
+
+# ---- one writer ------------------------------------------------------------------
+
+# Who holds a lock: written into the folder by its holder, read by whoever
+# is refused.
+lh_owner_text() {
+  echo "$1 (process $$ on $(hostname 2>/dev/null || echo this machine), since $(date '+%Y-%m-%d %H:%M:%S'))"
+}
+
+# Locks FOLDER for this script (MODE -x: alone, -s: shared with other
+# chunks) without waiting, and keeps it locked until the script ends. An
+# exclusive holder writes WHO into FOLDER/owner. Returns 1 when another
+# process holds it; lh_lock_holder then says who.
+lh_lock() {
+  local folder=$1 mode=$2 who=${3:-} fd
+  exec {fd}<"$folder" || return 1
+  if ! flock -n "$mode" "$fd"; then
+    exec {fd}<&-
+    return 1
+  fi
+  LH_LOCK_FDS="${LH_LOCK_FDS:-} $fd"
+  if [ -n "$who" ]; then
+    lh_owner_text "$who" >"$folder/owner"
+    LH_OWNER_FILES+=("$folder/owner")
+  fi
+  return 0
+}
+LH_OWNER_FILES=()
+
+# Closes the locks in a subshell that outlives nothing it should hold them
+# for (a progress loop, a timer, a server).
+lh_close_locks() {
+  local fd
+  for fd in ${LH_LOCK_FDS:-}; do exec {fd}<&-; done
+}
+
+# Removes the owner files this script wrote; for its EXIT trap.
+lh_release() {
+  local file
+  for file in ${LH_OWNER_FILES[@]+"${LH_OWNER_FILES[@]}"}; do rm -f "$file"; done
+  LH_OWNER_FILES=()
+}
+
+# Who holds FOLDER: its exclusive holder, or else the chunks that render
+# in it.
+lh_lock_holder() {
+  local text
+  text=$(head -n 1 "$1/owner" 2>/dev/null || true)
+  [ -n "$text" ] || text=$(cat "$1"/chunk_*/owner 2>/dev/null | paste -sd ';' - | sed 's/;/, /g' || true)
+  echo "${text:-another process}"
+}
+
+# ---- a private X display ------------------------------------------------------------
+
 # Starts a virtual X server of at least WxH on a free display and sets
 # DISPLAY and LH_XVFB_PID; lh_stop_display ends it. Xvfb picks the number
 # itself (-displayfd), so chunks started side by side never race for one.
@@ -87,7 +269,13 @@ lh_start_display() {
   command -v Xvfb >/dev/null || lh_die "no DISPLAY and no Xvfb (Debian package xvfb) to render on"
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+  # In a session of its own, so Ctrl+C in a terminal does not end it under
+  # the program before the program has cleaned up (lh_stop_display ends it
+  # afterwards); without the locks, which are not its to hold.
+  (
+    lh_close_locks
+    exec setsid Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$fifo" 2>/dev/null
+  ) &
   LH_XVFB_PID=$!
   local number
   read -r number <"$fifo" || true
@@ -102,4 +290,21 @@ lh_stop_display() {
     wait "$LH_XVFB_PID" 2>/dev/null || true
     LH_XVFB_PID=
   fi
+}
+
+# Why a program run failed, in one line, from its standard error in FILE
+# and its exit STATUS: its last own error line ("lumenhaven: ..."), not its
+# usage text or progress; else its last line that is neither.
+lh_failure_reason() {
+  local file=$1 status=$2 reason
+  reason=$(tr '\r' '\n' <"$file" 2>/dev/null |
+    grep '^lumenhaven: ' | grep -v -e '^lumenhaven: writing the log to ' -e '^lumenhaven: --mute: ' | tail -n 1 || true)
+  if [ -z "$reason" ]; then
+    reason=$(tr '\r' '\n' <"$file" 2>/dev/null |
+      grep -v -e '^[[:space:]]*$' -e '^usage: ' -e '^[[:space:]]' -e 'frame [0-9]* of' | tail -n 1 || true)
+  fi
+  if [ -z "$reason" ] && [ "$status" -gt 128 ]; then
+    reason="ended by signal $((status - 128))"
+  fi
+  echo "${reason:-no message; see $file}"
 }
