@@ -85,6 +85,13 @@ bool readSmallFile(const std::string& path, std::string& out, size_t limit) {
   return ok;
 }
 
+// "OUT is being written by another capture (process 1234)"
+std::string busyText(const std::string& output, long holder) {
+  std::string text = output + " is being written by another capture";
+  if (holder > 0) text += " (process " + std::to_string(holder) + ")";
+  return text;
+}
+
 }  // namespace
 
 bool isWholeCaptureFrame(const std::string& path, int width, int height) {
@@ -113,6 +120,10 @@ bool isWholeCaptureFrame(const std::string& path, int width, int height) {
   return false;
 }
 
+PngFolderSink::~PngFolderSink() {
+  if (lock_ >= 0) ::close(lock_);
+}
+
 long firstMissingCaptureFrame(const std::string& folder, long total, int width, int height) {
   for (long k = 0; k < total; ++k) {
     if (!isWholeCaptureFrame((fs::path(folder) / captureFrameName(k)).string(), width, height)) return k;
@@ -133,6 +144,17 @@ bool PngFolderSink::open(std::string& error) {
     return false;
   }
   madeFolder_ = !existed;
+  lock_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  long holder = 0;
+  if (lock_ < 0 || !platform::lockOutputFolder(lock_, holder)) {
+    error = lock_ < 0 ? "cannot read the folder " + folder_ + ": " + platform::systemError(errno)
+                      : busyText(folder_, holder);
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+    // Made by the other capture a moment ago, or by us: left alone either way.
+    madeFolder_ = false;
+    return false;
+  }
   if (keep_) removeTornFrames(folder_);
   const std::string recordPath = (fs::path(folder_) / kCaptureRecordName).string();
   if (keep_ && !record_.empty()) {
@@ -216,6 +238,7 @@ bool PngFolderSink::finish(std::string& error) {
   }
   ::rmdir(staging_.c_str());
   staging_.clear();
+  unlock();
   return true;
 }
 
@@ -232,6 +255,7 @@ void PngFolderSink::abandon() {
     madeFolder_ = false;
     written_ = 0;
     bytes_ = 0;
+    unlock();
     return;
   }
   // An incomplete run of frames would pass for a shorter capture: take back
@@ -246,19 +270,15 @@ void PngFolderSink::abandon() {
   madeFolder_ = false;
   written_ = 0;
   bytes_ = 0;
+  unlock();
+}
+
+void PngFolderSink::unlock() {
+  if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
 }
 
 // ---- VideoSink ------------------------------------------------------------------
-
-namespace {
-
-std::string busyText(const std::string& finalPath, long holder) {
-  std::string text = finalPath + " is being written by another capture";
-  if (holder > 0) text += " (process " + std::to_string(holder) + ")";
-  return text;
-}
-
-}  // namespace
 
 bool checkVideoOutput(const std::string& path, std::string& error) {
   const std::string partial = capturePartialPath(path);

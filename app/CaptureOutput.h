@@ -42,6 +42,9 @@ class FrameSink {
 // a failure on the way leaves the earlier capture as it was. An abandoned
 // capture takes back what it wrote, and the folder too if it made it.
 //
+// One capture at a time writes into a folder: a second one is refused at
+// open, with the first one's process id.
+//
 // A resumed capture (keepCompleteFrames) takes the frames already in the
 // folder as its own: it neither refuses them nor takes back what it wrote
 // when it fails, so it can be resumed again; only half-written files of an
@@ -54,6 +57,7 @@ class FrameSink {
 class PngFolderSink : public FrameSink {
  public:
   PngFolderSink(std::string folder, int width, int height, bool replace = false, int level = 1);
+  ~PngFolderSink() override;
   // Before open.
   void keepCompleteFrames() { keep_ = true; }
   // Before open: the record this capture's frames are made under. Empty
@@ -69,6 +73,7 @@ class PngFolderSink : public FrameSink {
   // The folder frames are written to now: the folder itself, or the
   // hidden one inside it while replacing.
   const std::string& target() const { return staging_.empty() ? folder_ : staging_; }
+  void unlock();
 
   std::string folder_;
   int width_;
@@ -79,6 +84,7 @@ class PngFolderSink : public FrameSink {
   bool wroteRecord_ = false;
   int level_;
   bool madeFolder_ = false;
+  int lock_ = -1;  // the folder, open and locked while this sink owns it
   std::string staging_;
   long written_ = 0;
   uint64_t bytes_ = 0;

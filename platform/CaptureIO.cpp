@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -236,6 +238,32 @@ bool lockOutputFile(int fd, long& holder) {
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid > 0) holder = probe.l_pid;
+  return false;
+}
+
+bool lockOutputFolder(int fd, long& holder) {
+  holder = 0;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  // Lines like "3: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the
+  // process and the inode of each lock.
+  FILE* locks = fopen("/proc/locks", "re");
+  if (!locks) return false;
+  char line[256];
+  const std::string inode = ":" + std::to_string(static_cast<unsigned long>(info.st_ino));
+  while (fgets(line, sizeof line, locks)) {
+    char kind[16], mode[16], access[16], where[64];
+    long pid = 0;
+    if (sscanf(line, "%*[^:]: %15s %15s %15s %ld %63s", kind, mode, access, &pid, where) != 5) continue;
+    const std::string place = where;
+    if (std::string(kind) == "FLOCK" && place.size() > inode.size() &&
+        place.compare(place.size() - inode.size(), inode.size(), inode) == 0 && pid > 0) {
+      holder = pid;
+      break;
+    }
+  }
+  fclose(locks);
   return false;
 }
 

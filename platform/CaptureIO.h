@@ -63,6 +63,11 @@ bool runForOutput(const std::string& program, const std::vector<std::string>& ar
 // the one it locked with open while it writes.
 bool lockOutputFile(int fd, long& holder);
 
+// The same for a folder (a folder cannot be opened for writing, so it takes
+// an flock): fd is the folder opened for reading. holder comes from
+// /proc/locks.
+bool lockOutputFolder(int fd, long& holder);
+
 // Ctrl+C (SIGINT) and a terminate request (SIGTERM) while a capture runs:
 // instead of ending the process on the spot, with a partial output left
 // behind, the signal is noted and the capture ends as a failed one does.

@@ -284,37 +284,43 @@ TEST(CaptureRun, AFullDiskAtTheEndOfAVideoFailsTheCaptureAndKeepsTheEarlierVideo
   EXPECT_FALSE(fs::exists(folder.path() / "out.mp4.part"));
 }
 
-// One writer per video: a second capture into the same output, started
-// while the first runs, is refused with one line naming the first, and
-// the first goes on to a whole video.
-TEST(CaptureRun, ASecondCaptureIntoTheSameVideoIsRefusedAndTheFirstFinishes) {
+// One writer per output: a second capture into the same video or folder,
+// started while the first runs, is refused with one line naming the first,
+// and the first goes on to a whole result.
+TEST(CaptureRun, ASecondCaptureIntoTheSameOutputIsRefusedAndTheFirstFinishes) {
   REQUIRE_DISPLAY();
-  TempFolder folder{"lh-capture"};
-  std::error_code ignored;
-  fs::create_directory_symlink(fs::path(LH_SOURCE_DIR) / "data", folder.path() / "data", ignored);
-  const char* display = std::getenv("DISPLAY");
-  LiveProgram first(folder.path(),
-                    {"--capture", "out.mp4", "--mode", "64x36", "--start", "20000", "--end", "26000", "--fps",
-                     "30", "--samples", "0", "--mute"},
-                    display ? display : "");
-  ASSERT_TRUE(first.waitForLog("capturing ", 120)) << first.standardError();
-  TempFolder other{"lh-capture"};
-  const auto second = runProgram(other.path(), {"--capture", (folder.path() / "out.mp4").string(), "--mode",
-                                                "64x36", "--start", "20000", "--end", "21000", "--samples", "0"});
-  EXPECT_EQ(second.status, 1) << second.errors;
-  const std::vector<std::string> said = lines(second.errors);
-  ASSERT_EQ(said.size(), 1u) << second.errors;
-  EXPECT_EQ(said[0].rfind("lumenhaven: capture failed: " + (folder.path() / "out.mp4").string() +
-                              " is being written by another capture (process ",
-                          0),
-            0u)
-      << said[0];
+  for (const char* output : {"out.mp4", "frames"}) {
+    SCOPED_TRACE(output);
+    TempFolder folder{"lh-capture"};
+    std::error_code ignored;
+    fs::create_directory_symlink(fs::path(LH_SOURCE_DIR) / "data", folder.path() / "data", ignored);
+    const char* display = std::getenv("DISPLAY");
+    LiveProgram first(folder.path(),
+                      {"--capture", output, "--mode", "64x36", "--start", "20000", "--end", "23000", "--fps", "30",
+                       "--samples", "0", "--mute"},
+                      display ? display : "");
+    ASSERT_TRUE(first.waitForLog("capturing ", 120)) << first.standardError();
+    TempFolder other{"lh-capture"};
+    const std::string shared = (folder.path() / output).string();
+    const auto second = runProgram(other.path(), {"--capture", shared, "--mode", "64x36", "--start", "20000",
+                                                  "--end", "21000", "--samples", "0"});
+    EXPECT_EQ(second.status, 1) << second.errors;
+    const std::vector<std::string> said = lines(second.errors);
+    ASSERT_EQ(said.size(), 1u) << second.errors;
+    EXPECT_EQ(said[0].rfind("lumenhaven: capture failed: " + shared + " is being written by another capture (process ", 0),
+              0u)
+        << said[0];
 
-  ASSERT_TRUE(first.wait(300)) << "the first capture did not end";
-  EXPECT_EQ(first.exitCode(), 0) << first.standardError();
-  const std::string frames = probe(folder.path() / "out.mp4", "-select_streams v:0 -count_frames -show_entries "
-                                                              "stream=nb_read_frames -of default=nw=1");
-  EXPECT_NE(frames.find("nb_read_frames=180"), std::string::npos) << frames;
+    ASSERT_TRUE(first.wait(300)) << "the first capture did not end";
+    EXPECT_EQ(first.exitCode(), 0) << first.standardError();
+    if (std::string(output) == "frames") {
+      EXPECT_EQ(capturetest::filesIn(folder.path() / "frames").size(), 90u);
+    } else {
+      const std::string frames = probe(folder.path() / output, "-select_streams v:0 -count_frames -show_entries "
+                                                               "stream=nb_read_frames -of default=nw=1");
+      EXPECT_NE(frames.find("nb_read_frames=90"), std::string::npos) << frames;
+    }
+  }
 }
 
 // A FIFO where the capture writes a partial file would stop the capture
