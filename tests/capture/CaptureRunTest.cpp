@@ -362,17 +362,20 @@ TEST(CaptureRun, AFifoAtAPartialNameIsRefusedInsteadOfHangingTheCapture) {
 }
 
 // What the production or the driver cannot give is refused before the first
-// frame, with one line, instead of black frames and a success.
+// frame, with one line, instead of black frames and a success. (--frames
+// keeps a run that wrongly renders such a range short.)
 TEST(CaptureRun, RangesPastTheEndAndUnrenderableFramesFailWithOneLine) {
   REQUIRE_DISPLAY();
   const RefusedCapture cases[] = {
       {"an end past the production's end",
-       {"--capture", "frames", "--mode", "64x36", "--start", "20000", "--end", "99999999", "--samples", "0"},
+       {"--capture", "frames", "--mode", "64x36", "--start", "20000", "--end", "99999999", "--frames", "3",
+        "--samples", "0"},
        {},
        "--end 99999999 is past the production's end (",
        "frames"},
       {"a start past the production's end",
-       {"--capture", "frames", "--mode", "64x36", "--start", "99999000", "--end", "99999999", "--samples", "0"},
+       {"--capture", "frames", "--mode", "64x36", "--start", "99999000", "--end", "99999999", "--frames", "3",
+        "--samples", "0"},
        {},
        "--start 99999000 is not before the production's end (",
        "frames"},
