@@ -31,24 +31,8 @@ double secondsSince(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// For a video: the output's folder must take a file. A file made and removed
-// again tells that without ffmpeg.
-bool checkVideoPath(const std::string& path, std::string& error) {
-  std::error_code failure;
-  if (fs::is_directory(path, failure)) {
-    error = path + " is a folder, not a video file";
-    return false;
-  }
-  const std::string partial = capturePartialPath(path);
-  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + platform::systemError(errno);
-    return false;
-  }
-  ::close(fd);
-  ::unlink(partial.c_str());
-  return true;
-}
+// The capture between begin and end, for the display-loss handler.
+Capture* g_running = nullptr;
 
 // The song's length as the sound system would tell it, read from the file
 // itself. 0 with the reason in `problem` when there is no song to add.
@@ -75,6 +59,7 @@ Capture::Capture(const CommandLine& options) : options_(options), kind_(captureK
 }
 
 Capture::~Capture() {
+  if (g_running == this) g_running = nullptr;
   // A capture that never reached end() (an early return) leaves nothing
   // behind that could pass for a result.
   if (writer_) writer_->drain();
@@ -102,7 +87,16 @@ bool Capture::preflight(std::string& error) {
             "a folder as --capture PATH writes PNG frames without it";
     return false;
   }
-  return checkVideoPath(options_.capturePath, error);
+  if (platform::findProgram("ffprobe").empty()) {
+    error = missingProberText();
+    return false;
+  }
+  std::error_code failure;
+  if (fs::is_directory(options_.capturePath, failure)) {
+    error = options_.capturePath + " is a folder, not a video file";
+    return false;
+  }
+  return checkVideoOutput(options_.capturePath, error);
 }
 
 bool Capture::begin(democore::Demo& demo, std::string& error) {
@@ -112,6 +106,19 @@ bool Capture::begin(democore::Demo& demo, std::string& error) {
   stopSignals_.install();
   startMs_ = options_.startMs > 0 ? options_.startMs : 0;
   endMs_ = options_.endMs >= 0 ? options_.endMs : demo.endTime();
+  // Past the production's end there is nothing to show: frames there would
+  // be black. (A script without an end time ends nothing here.)
+  const int productionEnd = demo.endTime();
+  if (productionEnd > 0 && startMs_ >= productionEnd) {
+    error = "--start " + std::to_string(startMs_) + " is not before the production's end (" +
+            std::to_string(productionEnd) + " ms)";
+    return false;
+  }
+  if (productionEnd > 0 && endMs_ > productionEnd) {
+    error = "--end " + std::to_string(endMs_) + " is past the production's end (" + std::to_string(productionEnd) +
+            " ms)";
+    return false;
+  }
   frames_ = captureFrameCount(startMs_, endMs_, options_.fps);
   if (options_.frames > 0 && options_.frames < frames_) {
     // --frames shortens the range to the frames it allows.
@@ -132,12 +139,29 @@ bool Capture::begin(democore::Demo& demo, std::string& error) {
     return false;
   }
 
+  // A window the driver cannot render into in full reads back black or
+  // not at all; such a mode is refused before the first frame.
+  GLint viewportLimit[2] = {0, 0};
+  GLint bufferLimit = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewportLimit);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &bufferLimit);
+  const int widthLimit = std::min<int>(viewportLimit[0], bufferLimit > 0 ? bufferLimit : viewportLimit[0]);
+  const int heightLimit = std::min<int>(viewportLimit[1], bufferLimit > 0 ? bufferLimit : viewportLimit[1]);
+  if (width_ > widthLimit || height_ > heightLimit) {
+    error = "--mode " + std::to_string(width_) + "x" + std::to_string(height_) +
+            " is larger than this OpenGL driver renders (at most " + std::to_string(widthLimit) + "x" +
+            std::to_string(heightLimit) + ")";
+    return false;
+  }
+
   // The capture clock replaces the music; nothing should play meanwhile.
   system.stopMusic();
 
   if (kind_ == CaptureKind::Frames) {
     auto folder = std::make_unique<PngFolderSink>(options_.capturePath, width_, height_, options_.replace);
     if (options_.resume) folder->keepCompleteFrames();
+    folder->setRecord(captureRecordText(startMs_, endMs_, frames_, width_, height_, options_.fps, options_.sharp,
+                                        options_.samples, options_.alternative));
     sink_ = std::move(folder);
   } else {
     VideoEncoding encoding;
@@ -178,7 +202,7 @@ bool Capture::begin(democore::Demo& demo, std::string& error) {
   if (options_.resume) {
     // Frames appear under their names only when whole, and in order: the
     // first missing one is where the interrupted run stopped.
-    first_ = firstMissingCaptureFrame(options_.capturePath, frames_);
+    first_ = firstMissingCaptureFrame(options_.capturePath, frames_, width_, height_);
     next_ = first_;
   }
   writer_ = std::make_unique<CaptureWriter>(*sink_, width_, height_);
@@ -193,6 +217,8 @@ bool Capture::begin(democore::Demo& demo, std::string& error) {
     logEntry(resumed);
   }
   begun_ = true;
+  g_running = this;
+  displayLoss_.install(&Capture::endAfterDisplayLost);
   started_ = std::chrono::steady_clock::now();
   lastProgress_ = started_;
   return true;
@@ -243,7 +269,7 @@ void Capture::setFrameClock() {
 }
 
 bool Capture::keepRunning() {
-  if (!begun_ || writer_->failed()) return false;
+  if (!begun_ || writer_->failed() || !readBackError_.empty()) return false;
   if (platform::StopSignals::caught() != 0) return false;
   if (DemoSystem::instance().keyHeld(vk::Escape)) {
     cancelled_ = true;
@@ -252,19 +278,73 @@ bool Capture::keepRunning() {
   return next_ + 1 < frames_;
 }
 
+namespace {
+
+const char* glErrorName(GLenum error) {
+  switch (error) {
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    case GL_INVALID_FRAMEBUFFER_OPERATION_EXT: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    default: return "an OpenGL error";
+  }
+}
+
+// The error flags the frame's drawing left set. An error that means the
+// picture itself is wrong (no memory for it, a framebuffer that cannot be
+// drawn to) is returned; the others are logged, as a test build logs them
+// after every frame, and the capture goes on.
+GLenum pictureErrorOfTheDraw(long frame) {
+  GLenum fatal = GL_NO_ERROR;
+  for (int i = 0; i < 8; ++i) {
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR) break;
+    if (error == GL_OUT_OF_MEMORY || error == GL_INVALID_FRAMEBUFFER_OPERATION_EXT) {
+      if (fatal == GL_NO_ERROR) fatal = error;
+    } else {
+      logEntry("OpenGL error! drawing capture frame ", frame, " : ", glErrorName(error));
+    }
+  }
+  return fatal;
+}
+
+}  // namespace
+
 void Capture::grabFrame() {
-  if (!begun_ || next_ >= frames_ || writer_->failed()) return;
+  if (!begun_ || next_ >= frames_ || writer_->failed() || !readBackError_.empty()) return;
+  const GLenum drawError = pictureErrorOfTheDraw(next_);
   // Read the window's back buffer, where the production has just drawn.
   GLint boundFramebuffer = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &boundFramebuffer);
   if (boundFramebuffer != 0) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   std::vector<uint8_t> pixels = writer_->acquire();
   const auto readStart = std::chrono::steady_clock::now();
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  const GLenum readError = glGetError();
   readBackSeconds_ += secondsSince(readStart);
   if (boundFramebuffer != 0) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(boundFramebuffer));
+  // A picture that did not come back whole fails the capture, in every
+  // build: written anyway it would be a black or stale frame.
+  const std::string frameText = "frame " + std::to_string(next_) + " could not be read back: ";
+  if (drawError != GL_NO_ERROR) {
+    readBackError_ = frameText + glErrorName(drawError) + " while drawing it";
+  } else if (status != GL_FRAMEBUFFER_COMPLETE_EXT) {
+    readBackError_ = frameText + "the window's framebuffer is incomplete (status " + std::to_string(status) + ")";
+  } else if (readError != GL_NO_ERROR) {
+    readBackError_ = frameText + glErrorName(readError);
+  } else if (std::getenv("LH_TEST_CAPTURE_READ_BACK_FAILS_AT") &&
+             std::atol(std::getenv("LH_TEST_CAPTURE_READ_BACK_FAILS_AT")) == next_) {
+    // The tests' stand-in for a driver that fails the read-back of one frame.
+    readBackError_ = frameText + glErrorName(GL_OUT_OF_MEMORY);
+  }
+  if (!readBackError_.empty()) {
+    writer_->giveBack(std::move(pixels));
+    return;
+  }
   writer_->submit(next_, std::move(pixels));
   ++next_;
   reportProgress(next_ == frames_);
@@ -302,7 +382,20 @@ int Capture::fail(const std::string& reason) {
   return refuse(reason);
 }
 
+void Capture::endAfterDisplayLost() {
+  Capture* capture = g_running;
+  if (!capture) return;
+  capture->displayLost_ = true;
+  const int status = capture->end();
+  std::fflush(stderr);
+  // Xlib would end the process on return; the rest of the program cannot
+  // shut down without its display either.
+  _exit(status);
+}
+
 int Capture::end() {
+  if (g_running == this) g_running = nullptr;
+  displayLoss_.restore();
   if (!begun_) {
     stopSignals_.restore();
     return 1;
@@ -322,6 +415,11 @@ int Capture::end() {
     return fail("stopped by " + platform::StopSignals::name(stopSignal) + " after " + std::to_string(first_ + done) +
                 " of " + std::to_string(frames_) + " frames");
   }
+  if (displayLost_ && (!written || first_ + done != frames_)) {
+    return fail("the connection to the X display was lost after " + std::to_string(first_ + done) + " of " +
+                std::to_string(frames_) + " frames");
+  }
+  if (!readBackError_.empty()) return fail(readBackError_);
   if (!written) return fail(writeError);
   if (cancelled_) return fail("stopped with Escape after " + std::to_string(first_ + done) + " of " +
                               std::to_string(frames_) + " frames");

@@ -76,6 +76,9 @@ class Capture {
 
  private:
   void reportProgress(bool last);
+  // The X display went away mid-capture: ends the capture as failed (its
+  // output taken back, the reason said) and the process with it.
+  static void endAfterDisplayLost();
   int fail(const std::string& reason);
 
   CommandLine options_;
@@ -90,7 +93,10 @@ class Capture {
   long first_ = 0;  // the first frame this run renders (a resumed capture skips the complete ones)
   bool begun_ = false;
   bool cancelled_ = false;
+  std::string readBackError_;  // set when a frame's picture did not come back
+  bool displayLost_ = false;
   platform::StopSignals stopSignals_;
+  platform::DisplayLossGuard displayLoss_;
   std::unique_ptr<FrameSink> sink_;
   std::unique_ptr<CaptureWriter> writer_;
   std::chrono::steady_clock::time_point started_;

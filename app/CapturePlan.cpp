@@ -85,6 +85,47 @@ bool isCaptureFrameName(const std::string& name) {
   return true;
 }
 
+const char* const kCaptureRecordName = ".capture-record";
+
+std::string captureRecordText(int startMs, int endMs, long frames, int width, int height, int fps, bool sharp,
+                              int samples, bool alternative) {
+  return "start=" + std::to_string(startMs) + "\nend=" + std::to_string(endMs) + "\nframes=" +
+         std::to_string(frames) + "\nmode=" + std::to_string(width) + "x" + std::to_string(height) +
+         "\nfps=" + std::to_string(fps) + "\nsharp=" + (sharp ? "1" : "0") + "\nsamples=" +
+         std::to_string(samples) + "\nalternative=" + (alternative ? "1" : "0") + "\n";
+}
+
+namespace {
+std::vector<std::pair<std::string, std::string>> recordEntries(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) entries.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    at = end + 1;
+  }
+  return entries;
+}
+}  // namespace
+
+std::string captureRecordDifference(const std::string& folder, const std::string& ours) {
+  const auto theirs = recordEntries(folder);
+  std::string difference;
+  for (const auto& [name, value] : recordEntries(ours)) {
+    std::string other = "nothing";
+    for (const auto& entry : theirs) {
+      if (entry.first == name) other = entry.second;
+    }
+    if (other == value) continue;
+    if (!difference.empty()) difference += "; ";
+    difference += name + " " + other + ", not " + value;
+  }
+  return difference;
+}
+
 std::string capturePartialPath(const std::string& path) { return path + ".part"; }
 
 std::string ffmpegFileArgument(const std::string& path) {
@@ -103,7 +144,10 @@ std::string ffmpegSeconds(int ms) {
 std::vector<std::string> ffmpegArguments(const VideoEncoding& e) {
   const std::string size = std::to_string(e.width) + "x" + std::to_string(e.height);
   std::vector<std::string> args = {
-      "-hide_banner", "-loglevel", "error", "-y",
+      // -xerror: an error ends ffmpeg with a failing status. Without it a
+      // trailer that cannot be written (a full disk at the very end) still
+      // gives status 0 and a file without an index.
+      "-hide_banner", "-loglevel", "error", "-xerror", "-y",
       // The frames: tightly packed top-down RGB, one per 1/fps second.
       "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", std::to_string(e.fps),
       "-i", "pipe:0"};
@@ -130,6 +174,23 @@ std::vector<std::string> ffmpegArguments(const VideoEncoding& e) {
   }
   args.push_back(ffmpegFileArgument(e.outputPath));
   return args;
+}
+
+std::vector<std::string> ffprobeFrameCountArguments(const std::string& path) {
+  // -count_frames decodes the whole stream: a frame counts only if it decodes.
+  return {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames",
+          "-of", "csv=p=0", ffmpegFileArgument(path)};
+}
+
+long parseFrameCount(const std::string& output) {
+  std::string text = output;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == ','))
+    text.pop_back();
+  if (text.empty() || text.size() > 12) return -1;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+  }
+  return std::stol(text);
 }
 
 void flipRgbaToRgb(const uint8_t* rgba, int width, int height, uint8_t* rgb) {

@@ -49,6 +49,20 @@ std::string captureFrameName(long k);
 // and ".png"): how a folder is known to hold an earlier capture.
 bool isCaptureFrameName(const std::string& name);
 
+// The file in a folder of frames that records what they show.
+extern const char* const kCaptureRecordName;
+
+// The record of a capture into a folder: one "name=value" line each for the
+// range, the frame count, the mode, the frame rate and the options that
+// change the picture.
+std::string captureRecordText(int startMs, int endMs, long frames, int width, int height, int fps, bool sharp,
+                              int samples, bool alternative);
+
+// What differs between a folder's record and this capture's, as
+// "fps 10, not 30; mode 64x36, not 320x180" (the folder's value first);
+// empty when they agree.
+std::string captureRecordDifference(const std::string& folder, const std::string& ours);
+
 // The name an output is written under until it is complete.
 std::string capturePartialPath(const std::string& path);
 
@@ -77,6 +91,12 @@ std::string ffmpegFileArgument(const std::string& path);
 
 // Seconds with millisecond digits, as ffmpeg reads them: 1500 -> "1.500".
 std::string ffmpegSeconds(int ms);
+
+// The argument list for the ffprobe program that counts the frames of the
+// first video stream of a file by decoding them, and the count read from
+// its output (-1 when the output holds no count).
+std::vector<std::string> ffprobeFrameCountArguments(const std::string& path);
+long parseFrameCount(const std::string& output);
 
 // Turns a bottom-up RGBA read-back of width x height into top-down RGB rows.
 void flipRgbaToRgb(const uint8_t* rgba, int width, int height, uint8_t* rgb);

@@ -10,8 +10,13 @@ namespace {
 
 CommandLine g_options;
 
+// A number as a user types it: decimal digits only, so "08" is eight (no
+// octal), and no sign, space or exponent slips through.
 bool parseInt(const std::string& text, long minValue, long maxValue, long& out) {
   if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
   errno = 0;
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);

@@ -72,6 +72,27 @@ bool makeFolders(const fs::path& folder, std::string& problem) {
   return true;
 }
 
+// The state folder holds the log of this user only: a folder that is a
+// link, or that another user owns (who could swap log.txt for a link to a
+// file of ours), is not written to.
+bool isOwnFolder(const fs::path& folder, std::string& problem) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    problem = "cannot read " + folder.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    problem = "the state folder " + folder.string() + " is a symbolic link";
+    return false;
+  }
+  if (info.st_uid != ::geteuid()) {
+    problem = "the state folder " + folder.string() + " belongs to another user (uid " +
+              std::to_string(info.st_uid) + ")";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 MachineFacts machineFacts() {
@@ -147,7 +168,8 @@ bool openLog(const Locations& locations) {
   }
   if (!locations.logInWorkingFolder) {
     std::string problem;
-    if (!makeFolders(fs::path(path).parent_path(), problem)) {
+    if (!makeFolders(fs::path(path).parent_path(), problem) ||
+        !isOwnFolder(fs::path(path).parent_path(), problem)) {
       std::cerr << "lumenhaven: cannot write the log " << path << ": " << problem << "; running without a log"
                 << std::endl;
       return false;

@@ -174,9 +174,11 @@ int openRegular(const std::string& enginePath, std::uint64_t limit, std::string&
 
 int openRegularForWriting(const std::string& path, std::string& problem) {
   problem.clear();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  // O_NOFOLLOW: whoever may write the folder must not point the name at
+  // another file of ours, which would be emptied and overwritten.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
-    problem = std::strerror(errno);
+    problem = errno == ELOOP ? "a symbolic link, not a regular file" : std::strerror(errno);
     return -1;
   }
   // Emptied only once it is known to be a regular file.

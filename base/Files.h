@@ -75,7 +75,8 @@ int openRegular(const std::string& enginePath, std::uint64_t limit, std::string&
 // Opens a plain file-system path (not resolved) for writing without
 // blocking, creating it when missing, and empties it, but only when it is a
 // regular file: a FIFO or a device in its place must neither stop the
-// program nor receive what is written. Returns the descriptor (blocking
+// program nor receive what is written, and a symbolic link at the name is
+// refused rather than followed. Returns the descriptor (blocking
 // again), or -1 with `problem` saying why.
 int openRegularForWriting(const std::string& path, std::string& problem);
 

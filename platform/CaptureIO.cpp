@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -161,6 +164,109 @@ std::string PipedProcess::lastErrorLine() const {
   return lineStart == std::string::npos ? text : text.substr(lineStart + 1);
 }
 
+bool runForOutput(const std::string& program, const std::vector<std::string>& args, std::string& output,
+                  std::string& error) {
+  output.clear();
+  const int out = memfd_create("program-output", MFD_CLOEXEC);
+  const int err = memfd_create("program-errors", MFD_CLOEXEC);
+  if (out < 0 || err < 0) {
+    error = "cannot keep the output of " + program + ": " + systemError(errno);
+    if (out >= 0) close(out);
+    if (err >= 0) close(err);
+    return false;
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, err, 2);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = -1;
+  const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  bool ok = false;
+  if (result != 0) {
+    error = "cannot run " + program + ": " + systemError(result);
+  } else {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    auto readAllOf = [](int fd) {
+      std::string text;
+      const off_t size = lseek(fd, 0, SEEK_END);
+      if (size > 0) {
+        text.resize(static_cast<size_t>(std::min<off_t>(size, 1 << 20)));
+        const ssize_t got = pread(fd, &text[0], text.size(), 0);
+        text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      }
+      return text;
+    };
+    output = readAllOf(out);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      ok = true;
+    } else {
+      error = WIFEXITED(status) ? program + " exited with status " + std::to_string(WEXITSTATUS(status))
+                                : program + " was ended by signal " + std::to_string(WTERMSIG(status));
+      std::string errors = readAllOf(err);
+      while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r' || errors.back() == ' '))
+        errors.pop_back();
+      const size_t lineStart = errors.find_last_of("\r\n");
+      const std::string last = lineStart == std::string::npos ? errors : errors.substr(lineStart + 1);
+      if (!last.empty()) error += ": " + last;
+    }
+  }
+  close(out);
+  close(err);
+  return ok;
+}
+
+bool lockOutputFile(int fd, long& holder) {
+  holder = 0;
+  // A POSIX record lock, not flock: its holder's process id can be asked
+  // for, so a refused writer can name the one that is writing.
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &lock) == 0) return true;
+  struct flock probe;
+  std::memset(&probe, 0, sizeof probe);
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid > 0) holder = probe.l_pid;
+  return false;
+}
+
+bool lockOutputFolder(int fd, long& holder) {
+  holder = 0;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  // Lines like "3: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the
+  // process and the inode of each lock.
+  FILE* locks = fopen("/proc/locks", "re");
+  if (!locks) return false;
+  char line[256];
+  const std::string inode = ":" + std::to_string(static_cast<unsigned long>(info.st_ino));
+  while (fgets(line, sizeof line, locks)) {
+    char kind[16], mode[16], access[16], where[64];
+    long pid = 0;
+    if (sscanf(line, "%*[^:]: %15s %15s %15s %ld %63s", kind, mode, access, &pid, where) != 5) continue;
+    const std::string place = where;
+    if (std::string(kind) == "FLOCK" && place.size() > inode.size() &&
+        place.compare(place.size() - inode.size(), inode.size(), inode) == 0 && pid > 0) {
+      holder = pid;
+      break;
+    }
+  }
+  fclose(locks);
+  return false;
+}
+
 // ---- StopSignals -------------------------------------------------------------
 
 namespace {
@@ -200,6 +306,51 @@ std::string StopSignals::name(int signal) {
   return "signal " + std::to_string(signal);
 }
 
+// ---- DisplayLossGuard ---------------------------------------------------------
+
+namespace {
+
+// Xlib's types, kept opaque: SDL loads the library itself, so it is looked
+// up at run time instead of being linked.
+using XIOErrorHandler = int (*)(void* display);
+using SetIOErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+
+void (*g_displayLost)() = nullptr;
+XIOErrorHandler g_previousIOHandler = nullptr;
+
+SetIOErrorHandler xlibSetIOErrorHandler() {
+  // RTLD_NOLOAD: only a library that is already in the process.
+  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!library) return nullptr;
+  auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(library, "XSetIOErrorHandler"));
+  dlclose(library);  // still loaded: SDL holds it
+  return set;
+}
+
+extern "C" int onDisplayLost(void* display) {
+  if (g_displayLost) g_displayLost();
+  // Not reached while a guard is installed; otherwise Xlib's own ending.
+  return g_previousIOHandler ? g_previousIOHandler(display) : 0;
+}
+
+}  // namespace
+
+void DisplayLossGuard::install(void (*lost)()) {
+  if (installed_) return;
+  const SetIOErrorHandler set = xlibSetIOErrorHandler();
+  if (!set) return;
+  g_displayLost = lost;
+  g_previousIOHandler = set(onDisplayLost);
+  installed_ = true;
+}
+
+void DisplayLossGuard::restore() {
+  if (!installed_) return;
+  g_displayLost = nullptr;
+  if (const SetIOErrorHandler set = xlibSetIOErrorHandler()) set(g_previousIOHandler);
+  installed_ = false;
+}
+
 // ---- files ------------------------------------------------------------------
 
 bool writeAll(int fd, const void* data, size_t size, std::string& error) {
@@ -221,15 +372,49 @@ bool writeAll(int fd, const void* data, size_t size, std::string& error) {
   return true;
 }
 
+int openOutputFile(const std::string& path, bool truncate, std::string& error) {
+  // O_NONBLOCK: opening a FIFO for writing would wait for a reader; this way
+  // it fails at once (or opens and is refused below). O_NOFOLLOW: a link at
+  // the name must not send the output elsewhere.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int cause = errno;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      error = path + " is not a regular file";
+    } else {
+      error = "cannot write " + path + ": " + systemError(cause);
+    }
+    return -1;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    error = path + " is not a regular file";
+    return -1;
+  }
+  if (truncate && ftruncate(fd, 0) != 0) {
+    error = "cannot write " + path + ": " + systemError(errno);
+    close(fd);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 bool writeFileReplacing(const std::string& path, const void* data, size_t size, std::string& error) {
   const std::string partial = path + ".part";
-  const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write " + partial + ": " + systemError(errno);
-    return false;
-  }
+  const int fd = openOutputFile(partial, true, error);
+  if (fd < 0) return false;
   std::string reason;
   bool ok = writeAll(fd, data, size, reason);
+  // On disk before it takes the final name: after a power cut a file
+  // under that name holds all of its bytes, not a hole.
+  if (ok && fsync(fd) != 0) {
+    reason = systemError(errno);
+    ok = false;
+  }
   // Some file systems report a full disk only when the file is closed.
   if (close(fd) != 0 && ok) {
     reason = systemError(errno);

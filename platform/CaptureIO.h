@@ -50,6 +50,24 @@ class PipedProcess {
   int errors_ = -1;  // an unnamed temporary file holding its standard error
 };
 
+// Runs a program (execv, no shell) and gives back what it wrote to its
+// standard output. False with a reason (its status and last error line)
+// when it could not run or did not exit with status 0.
+bool runForOutput(const std::string& program, const std::vector<std::string>& args, std::string& output,
+                  std::string& error);
+
+// Takes the write lock of an open output file, without waiting: one writer
+// per output. A lock held by another process is not taken; `holder` then
+// gives that process's id (0 when the system does not tell). The lock lasts
+// until this process closes any descriptor of the file, so the caller keeps
+// the one it locked with open while it writes.
+bool lockOutputFile(int fd, long& holder);
+
+// The same for a folder (a folder cannot be opened for writing, so it takes
+// an flock): fd is the folder opened for reading. holder comes from
+// /proc/locks.
+bool lockOutputFolder(int fd, long& holder);
+
 // Ctrl+C (SIGINT) and a terminate request (SIGTERM) while a capture runs:
 // instead of ending the process on the spot, with a partial output left
 // behind, the signal is noted and the capture ends as a failed one does.
@@ -76,6 +94,26 @@ class StopSignals {
   struct sigaction saved_[2] = {};  // SIGINT, SIGTERM
 };
 
+// The X display going away (its server ended, say by the same Ctrl+C that
+// reached this process) is fatal to Xlib: its handler ends the process
+// from inside whatever X call noticed, and no clean-up of ours would run.
+// While a guard is installed, `lost` runs first instead; it must not
+// return (it ends the process itself). Without an X library loaded (no X
+// display in use) nothing is installed.
+class DisplayLossGuard {
+ public:
+  DisplayLossGuard() = default;
+  DisplayLossGuard(const DisplayLossGuard&) = delete;
+  DisplayLossGuard& operator=(const DisplayLossGuard&) = delete;
+  ~DisplayLossGuard() { restore(); }
+
+  void install(void (*lost)());
+  void restore();
+
+ private:
+  bool installed_ = false;
+};
+
 // Encodes top-down RGB rows as a PNG. `level` is the zlib level 0-9: 0
 // stores the rows as they are, 1-3 trade size for speed (a capture uses 1),
 // 4-9 compress harder. The output carries no time stamp, so equal pictures
@@ -83,9 +121,18 @@ class StopSignals {
 bool encodePng(const uint8_t* rgb, int width, int height, int level, std::vector<uint8_t>& out,
                std::string& error);
 
-// Writes data to path + ".part", then renames it to path, so a reader never
-// finds a torn file under the final name. On any failure (a full disk among
-// them) the partial file is removed and the reason returned.
+// Opens path for writing as a regular file only, creating it: without
+// waiting (a FIFO at the name is refused at once instead of hanging) and
+// never through a symbolic link. truncate empties it once it is known to be
+// a regular file. The descriptor blocks again for the writes. -1 with a
+// one-line reason naming the path.
+int openOutputFile(const std::string& path, bool truncate, std::string& error);
+
+// Writes data to path + ".part", flushes it to the disk, then renames it to
+// path, so a reader never finds a torn file under the final name, not even
+// after the machine went down. The partial name must be a regular file or
+// free. On a failure while writing (a full disk among them) the partial
+// file is removed; the reason is returned either way.
 bool writeFileReplacing(const std::string& path, const void* data, size_t size, std::string& error);
 
 // Writes all of data to an open descriptor; false with the system's reason.

@@ -304,7 +304,10 @@ TEST(CaptureVideo, TheVideoAppearsUnderItsNameOnlyWhenFfmpegSucceeded) {
   const fs::path output = folder.path() / "out.mkv";
   VideoEncoding encoding = smallVideo(output);
   encoding.matroska = true;
-  VideoSink sink(program, encoding);
+  const fs::path prober = folder.path() / "ffprobe";
+  std::ofstream(prober) << "#!/bin/sh\necho 2\n";
+  fs::permissions(prober, fs::perms::owner_all);
+  VideoSink sink(program, encoding, prober.string());
   std::string error;
   ASSERT_TRUE(sink.open(error)) << error;
   const std::vector<uint8_t> frame = patternFrame(64, 32, 3);
@@ -312,9 +315,86 @@ TEST(CaptureVideo, TheVideoAppearsUnderItsNameOnlyWhenFfmpegSucceeded) {
   ASSERT_TRUE(sink.write(1, frame.data(), error)) << error;
   EXPECT_FALSE(fs::exists(output)) << "named before it was complete";
   ASSERT_TRUE(sink.finish(error)) << error;
-  EXPECT_EQ(capturetest::filesIn(folder.path()), (std::vector<std::string>{"ffmpeg", "out.mkv"}));
+  EXPECT_EQ(capturetest::filesIn(folder.path()), (std::vector<std::string>{"ffmpeg", "ffprobe", "out.mkv"}));
   EXPECT_EQ(fs::file_size(output), frame.size() * 2);
   EXPECT_EQ(sink.bytesWritten(), frame.size() * 2);
+}
+
+// ffmpeg's exit status is not the last word: the finished file must decode
+// to every frame written, or it does not take the name, and an earlier
+// video there stays.
+struct UncheckedVideo {
+  const char* what;
+  const char* prober;  // the ffprobe stand-in's script; empty: the real ffprobe
+  const char* reason;
+};
+
+TEST(CaptureVideo, AVideoThatDoesNotDecodeToEveryFrameNeverTakesTheName) {
+  const std::vector<UncheckedVideo> cases = {
+      {"one frame short", "echo 1", "the video holds 1 decodable frames of the 2 written"},
+      {"no index", "echo 'out.mp4.part: moov atom not found' >&2; exit 1", "moov atom not found"},
+      {"no count at all", "echo N/A", "the video holds no decodable frames of the 2 written"},
+      // The stand-in ffmpeg writes raw pixels, which no real decoder reads
+      // as a video.
+      {"the real ffprobe on raw bytes", "", "the video holds no decodable frames of the 2 written"},
+  };
+  for (const UncheckedVideo& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder{"lh-capture"};
+    const std::string program =
+        fakeProgram(folder.path(), "for a; do last=$a; done; cat > \"${last#file:}\"");
+    fs::create_directory(folder.path() / "probe");
+    std::string prober;
+    if (*c.prober) {
+      prober = (folder.path() / "probe" / "ffprobe").string();
+      std::ofstream(prober) << "#!/bin/sh\n" << c.prober << "\n";
+      fs::permissions(prober, fs::perms::owner_all);
+    }
+    const fs::path output = folder.path() / "out.mp4";
+    std::ofstream(output) << "the earlier video";
+    VideoSink sink(program, smallVideo(output), prober);
+    std::string error;
+    ASSERT_TRUE(sink.open(error)) << error;
+    const std::vector<uint8_t> frame = patternFrame(64, 32, 1);
+    ASSERT_TRUE(sink.write(0, frame.data(), error)) << error;
+    ASSERT_TRUE(sink.write(1, frame.data(), error)) << error;
+    EXPECT_FALSE(sink.finish(error)) << "reported success";
+    sink.abandon();
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(readFile(output), "the earlier video");
+    EXPECT_FALSE(fs::exists(folder.path() / "out.mp4.part"));
+  }
+}
+
+// Outputs are opened as regular files only, at once: a FIFO, a link or a
+// folder at the name is refused with the name, never waited on or followed.
+TEST(CaptureFiles, OnlyRegularFilesAreOpenedForOutputAndNothingWaits) {
+  TempFolder folder{"lh-capture"};
+  const fs::path victim = folder.path() / "victim";
+  std::ofstream(victim) << "keep";
+  ASSERT_EQ(mkfifo((folder.path() / "fifo.part").c_str(), 0644), 0);
+  fs::create_symlink(victim, folder.path() / "link.part");
+  fs::create_directory(folder.path() / "folder.part");
+  for (const char* name : {"fifo", "link", "folder"}) {
+    SCOPED_TRACE(name);
+    const std::string partial = (folder.path() / name).string() + ".part";
+    std::string error;
+    const int fd = platform::openOutputFile(partial, true, error);
+    if (fd >= 0) ::close(fd);
+    EXPECT_LT(fd, 0);
+    EXPECT_EQ(error, partial + " is not a regular file");
+    // A frame written under that partial name: refused the same way.
+    error.clear();
+    EXPECT_FALSE(platform::writeFileReplacing((folder.path() / name).string(), "x", 1, error));
+    EXPECT_NE(error.find(partial + " is not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder.path() / name));
+  }
+  EXPECT_EQ(readFile(victim), "keep");
+  std::string error;
+  const int fd = platform::openOutputFile((folder.path() / "new").string(), true, error);
+  EXPECT_GE(fd, 0) << error;
+  if (fd >= 0) ::close(fd);
 }
 
 // Records what it is given; fails on the frame named.

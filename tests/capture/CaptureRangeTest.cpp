@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,102 @@ TEST(CaptureRange, AResumedCaptureMatchesAnUninterruptedOne) {
   const auto again = runProgram(folder.path(), args);
   EXPECT_EQ(again.status, 0) << again.errors;
   EXPECT_EQ(capturetest::filesIn(resumed), expected);
+}
+
+// --resume continues only the capture that made the frames: another range,
+// mode, rate or look is refused with one line, and the frames stay.
+struct OtherCapture {
+  const char* what;
+  std::vector<std::string> args;
+  const char* difference;  // in the line
+};
+
+TEST(CaptureRange, AResumeWithOtherSettingsIsRefusedAndTheFramesStay) {
+  REQUIRE_DISPLAY();
+  TempFolder folder{"lh-range"};
+  const std::vector<std::string> base = {"--capture", "frames", "--samples", "0", "--resume"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), base.begin(), base.end());
+    return more;
+  };
+  const auto made = runProgram(folder.path(), with({"--mode", "64x36", "--fps", "10", "--start", "20000",
+                                                    "--end", "20500"}));
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const std::vector<std::string> frames = capturetest::filesIn(folder.path() / "frames");
+  ASSERT_EQ(frames.size(), 5u);
+  ASSERT_TRUE(fs::exists(folder.path() / "frames" / kCaptureRecordName));
+  const std::string first = readFile(folder.path() / "frames" / captureFrameName(0));
+
+  const OtherCapture cases[] = {
+      {"another frame rate", {"--mode", "64x36", "--fps", "20", "--start", "20000", "--end", "20500"},
+       "fps 10, not 20"},
+      {"another mode", {"--mode", "96x54", "--fps", "10", "--start", "20000", "--end", "20500"},
+       "mode 64x36, not 96x54"},
+      {"another start", {"--mode", "64x36", "--fps", "10", "--start", "20100", "--end", "20500"},
+       "start 20000, not 20100"},
+      {"another end", {"--mode", "64x36", "--fps", "10", "--start", "20000", "--end", "20600"},
+       "end 20500, not 20600"},
+      {"sharp", {"--mode", "64x36", "--fps", "10", "--start", "20000", "--end", "20500", "--sharp"},
+       "sharp 0, not 1"},
+  };
+  for (const OtherCapture& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto run = runProgram(folder.path(), with(c.args));
+    EXPECT_EQ(run.status, 1) << run.errors;
+    const std::vector<std::string> said = splitLines(run.errors);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().rfind("lumenhaven: capture failed: frames holds frames of another capture (", 0), 0u)
+        << said.back();
+    EXPECT_NE(said.back().find(c.difference), std::string::npos) << said.back();
+    EXPECT_EQ(capturetest::filesIn(folder.path() / "frames"), frames);
+    EXPECT_EQ(readFile(folder.path() / "frames" / captureFrameName(0)), first);
+  }
+
+  // Frames nobody recorded the settings of cannot be told apart either.
+  fs::remove(folder.path() / "frames" / kCaptureRecordName);
+  const auto unrecorded =
+      runProgram(folder.path(), with({"--mode", "64x36", "--fps", "10", "--start", "20000", "--end", "20500"}));
+  EXPECT_EQ(unrecorded.status, 1) << unrecorded.errors;
+  EXPECT_NE(unrecorded.errors.find("without a record of what they show"), std::string::npos) << unrecorded.errors;
+  EXPECT_EQ(capturetest::filesIn(folder.path() / "frames"), frames);
+}
+
+// A frame counts as done only when it is a whole picture of the capture's
+// size; an emptied, cut or damaged one (what a machine that went down may
+// leave) is rendered again.
+struct DamagedFrame {
+  const char* what;
+  std::function<void(const fs::path&)> damage;
+};
+
+TEST(CaptureRange, AResumeRendersAgainFromTheFirstFrameThatIsNotWhole) {
+  REQUIRE_DISPLAY();
+  TempFolder folder{"lh-range"};
+  const std::vector<std::string> args = {"--capture", "frames", "--mode", "64x36", "--fps", "10", "--samples",
+                                         "0", "--start", "20000", "--end", "20600", "--resume"};
+  const auto made = runProgram(folder.path(), args);
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const fs::path third = folder.path() / "frames" / captureFrameName(2);
+  const std::string whole = readFile(third);
+  ASSERT_GT(whole.size(), 100u);
+  const DamagedFrame cases[] = {
+      {"emptied", [](const fs::path& file) { std::ofstream(file, std::ios::trunc); }},
+      {"cut short", [&](const fs::path& file) { std::ofstream(file, std::ios::trunc) << whole.substr(0, whole.size() / 2); }},
+      {"zeros in the middle",
+       [&](const fs::path& file) {
+         std::string bytes = whole;
+         for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 16; ++i) bytes[i] = '\0';
+         std::ofstream(file, std::ios::trunc | std::ios::binary) << bytes;
+       }},
+  };
+  for (const DamagedFrame& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage(third);
+    const auto resumed = runProgram(folder.path(), args);
+    ASSERT_EQ(resumed.status, 0) << resumed.errors;
+    EXPECT_NE(resumed.errors.find("resuming at " + captureFrameName(2)), std::string::npos) << resumed.errors;
+    EXPECT_TRUE(readFile(third) == whole) << "the frame was not rendered again";
+  }
 }
 
 }  // namespace

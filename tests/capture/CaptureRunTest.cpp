@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include "CaptureTestSupport.h"
 #include "support/LiveProgram.h"
@@ -253,6 +255,197 @@ TEST(CaptureRun, ASignalMidCaptureLeavesNothingBehind) {
     } else {
       EXPECT_FALSE(fs::exists(output)) << capturetest::filesIn(output).size() << " files left";
     }
+    EXPECT_FALSE(fs::exists(folder.path() / (std::string(c.output) + ".part")));
+  }
+}
+
+// ffmpeg that cannot write the end of the video (its index) has been seen
+// to exit with status 0; the capture must still fail, and an earlier video
+// under the name stays as it was. The disk "fills up" a little before the
+// size the same capture had without a limit, i.e. at the trailer.
+TEST(CaptureRun, AFullDiskAtTheEndOfAVideoFailsTheCaptureAndKeepsTheEarlierVideo) {
+  REQUIRE_DISPLAY();
+  TempFolder folder{"lh-capture"};
+  const std::vector<std::string> args = {"--capture", "out.mp4", "--mode", "320x180", "--start", "20000",
+                                         "--end", "21000", "--fps", "10", "--samples", "0", "--mute"};
+  const auto first = runProgram(folder.path(), args);
+  ASSERT_EQ(first.status, 0) << first.errors;
+  const fs::path video = folder.path() / "out.mp4";
+  const std::string earlier = readFile(video);
+  ASSERT_GT(earlier.size(), 2000u);
+
+  const auto full = runProgram(folder.path(), args, {}, static_cast<long>(earlier.size()) - 200);
+  EXPECT_EQ(full.status, 1) << full.errors;
+  const std::vector<std::string> said = lines(full.errors);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back().rfind("lumenhaven: capture failed: ", 0), 0u) << said.back();
+  EXPECT_EQ(full.errors.find("captured "), std::string::npos) << full.errors;
+  EXPECT_TRUE(readFile(video) == earlier) << "the earlier video was replaced";
+  EXPECT_FALSE(fs::exists(folder.path() / "out.mp4.part"));
+}
+
+// One writer per output: a second capture into the same video or folder,
+// started while the first runs, is refused with one line naming the first,
+// and the first goes on to a whole result.
+TEST(CaptureRun, ASecondCaptureIntoTheSameOutputIsRefusedAndTheFirstFinishes) {
+  REQUIRE_DISPLAY();
+  for (const char* output : {"out.mp4", "frames"}) {
+    SCOPED_TRACE(output);
+    TempFolder folder{"lh-capture"};
+    std::error_code ignored;
+    fs::create_directory_symlink(fs::path(LH_SOURCE_DIR) / "data", folder.path() / "data", ignored);
+    const char* display = std::getenv("DISPLAY");
+    LiveProgram first(folder.path(),
+                      {"--capture", output, "--mode", "64x36", "--start", "20000", "--end", "23000", "--fps", "30",
+                       "--samples", "0", "--mute"},
+                      display ? display : "");
+    ASSERT_TRUE(first.waitForLog("capturing ", 120)) << first.standardError();
+    TempFolder other{"lh-capture"};
+    const std::string shared = (folder.path() / output).string();
+    const auto second = runProgram(other.path(), {"--capture", shared, "--mode", "64x36", "--start", "20000",
+                                                  "--end", "21000", "--samples", "0"});
+    EXPECT_EQ(second.status, 1) << second.errors;
+    const std::vector<std::string> said = lines(second.errors);
+    ASSERT_EQ(said.size(), 1u) << second.errors;
+    EXPECT_EQ(said[0].rfind("lumenhaven: capture failed: " + shared + " is being written by another capture (process ", 0),
+              0u)
+        << said[0];
+
+    ASSERT_TRUE(first.wait(300)) << "the first capture did not end";
+    EXPECT_EQ(first.exitCode(), 0) << first.standardError();
+    if (std::string(output) == "frames") {
+      EXPECT_EQ(capturetest::filesIn(folder.path() / "frames").size(), 90u);
+    } else {
+      const std::string frames = probe(folder.path() / output, "-select_streams v:0 -count_frames -show_entries "
+                                                               "stream=nb_read_frames -of default=nw=1");
+      EXPECT_NE(frames.find("nb_read_frames=90"), std::string::npos) << frames;
+    }
+  }
+}
+
+// A FIFO where the capture writes a partial file would stop the capture
+// for good (opening it waits for a reader); it is refused at once instead.
+struct FifoCase {
+  const char* what;
+  const char* output;
+  const char* fifo;     // made before the run
+  const char* reason;   // in the one line
+};
+
+TEST(CaptureRun, AFifoAtAPartialNameIsRefusedInsteadOfHangingTheCapture) {
+  REQUIRE_DISPLAY();
+  const FifoCase cases[] = {
+      {"the video's partial file", "out.mp4", "out.mp4.part", "out.mp4.part is not a regular file"},
+      {"a frame's partial file", "frames", "frames/frame_000001.png.part", "frame_000001.png.part is not a regular file"},
+  };
+  for (const FifoCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder{"lh-capture"};
+    std::error_code ignored;
+    fs::create_directory_symlink(fs::path(LH_SOURCE_DIR) / "data", folder.path() / "data", ignored);
+    fs::create_directories((folder.path() / c.fifo).parent_path());
+    ASSERT_EQ(mkfifo((folder.path() / c.fifo).c_str(), 0644), 0);
+    const char* display = std::getenv("DISPLAY");
+    LiveProgram program(folder.path(),
+                        {"--capture", c.output, "--mode", "64x36", "--start", "20000", "--end", "20500", "--fps",
+                         "10", "--samples", "0", "--mute"},
+                        display ? display : "");
+    ASSERT_TRUE(program.wait(120)) << "the capture hangs";
+    EXPECT_EQ(program.exitCode(), 1) << program.standardError();
+    const std::vector<std::string> said = lines(program.standardError());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().rfind("lumenhaven: capture failed: ", 0), 0u) << said.back();
+    EXPECT_NE(said.back().find(c.reason), std::string::npos) << said.back();
+    EXPECT_FALSE(fs::exists(folder.path() / "out.mp4"));
+    EXPECT_FALSE(fs::exists(folder.path() / "frames" / "frame_000000.png"));
+  }
+}
+
+// What the production or the driver cannot give is refused before the first
+// frame, with one line, instead of black frames and a success. (--frames
+// keeps a run that wrongly renders such a range short.)
+TEST(CaptureRun, RangesPastTheEndAndUnrenderableFramesFailWithOneLine) {
+  REQUIRE_DISPLAY();
+  const RefusedCapture cases[] = {
+      {"an end past the production's end",
+       {"--capture", "frames", "--mode", "64x36", "--start", "20000", "--end", "99999999", "--frames", "3",
+        "--samples", "0"},
+       {},
+       "--end 99999999 is past the production's end (",
+       "frames"},
+      {"a start past the production's end",
+       {"--capture", "frames", "--mode", "64x36", "--start", "99999000", "--end", "99999999", "--frames", "3",
+        "--samples", "0"},
+       {},
+       "--start 99999000 is not before the production's end (",
+       "frames"},
+      {"a read-back that fails at frame 2",
+       {"--capture", "out.mp4", "--mode", "64x36", "--start", "20000", "--end", "21000", "--fps", "10",
+        "--samples", "0", "--mute"},
+       {"LH_TEST_CAPTURE_READ_BACK_FAILS_AT=2"},
+       "frame 2 could not be read back: GL_OUT_OF_MEMORY",
+       "out.mp4"},
+  };
+  for (const RefusedCapture& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder{"lh-capture"};
+    const auto run = runProgram(folder.path(), c.args, c.environment);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    const std::vector<std::string> said = lines(run.errors);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().rfind("lumenhaven: capture failed: ", 0), 0u) << said.back();
+    EXPECT_NE(said.back().find(c.reason), std::string::npos) << said.back();
+    EXPECT_EQ(run.errors.find("captured "), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(folder.path() / c.output));
+    EXPECT_FALSE(fs::exists(folder.path() / (std::string(c.output) + ".part")));
+  }
+}
+
+// Ctrl+C in a terminal reaches the program and its X server (one process
+// group): the server may end first, and Xlib would then end the program
+// from inside a drawing call. The capture still takes back its output and
+// says why it stopped.
+struct DisplayLossCase {
+  const char* what;
+  bool interrupted;  // SIGINT to the program as well as to the server
+  const char* output;
+  const char* reason;
+};
+
+TEST(CaptureRun, AnXServerThatGoesFirstStillLeavesNothingBehindAndAReason) {
+  const DisplayLossCase cases[] = {
+      {"the server ends alone, writing a video", false, "out.mp4",
+       "lumenhaven: capture failed: the connection to the X display was lost after "},
+      {"Ctrl+C to the program and its server, writing frames", true, "frames",
+       "lumenhaven: capture failed: stopped by SIGINT after "},
+      {"Ctrl+C to the program and its server, writing a video", true, "out.mp4",
+       "lumenhaven: capture failed: stopped by SIGINT after "},
+  };
+  for (const DisplayLossCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    capturetest::OwnXServer server;
+    if (!server.running()) GTEST_SKIP() << "Xvfb cannot be started";
+    TempFolder folder{"lh-capture"};
+    std::error_code ignored;
+    fs::create_directory_symlink(fs::path(LH_SOURCE_DIR) / "data", folder.path() / "data", ignored);
+    LiveProgram program(folder.path(),
+                        {"--capture", c.output, "--mode", "64x36", "--start", "20000", "--end", "200000", "--fps",
+                         "30", "--samples", "0", "--mute"},
+                        server.display());
+    ASSERT_TRUE(program.waitForLog("capturing ", 120)) << program.standardError();
+    sleepMs(1000);
+    // As a terminal delivers Ctrl+C: to every process of the group at once.
+    if (c.interrupted) program.sendSignal(SIGINT);
+    server.stop(c.interrupted ? SIGINT : SIGTERM);
+    ASSERT_TRUE(program.wait(60)) << "did not end after the display went";
+    EXPECT_EQ(program.exitCode(), 1) << program.standardError();
+    // The reason is said (Xlib may add its own line after it, from the
+    // shut-down that follows the capture).
+    const std::vector<std::string> said = lines(program.standardError());
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [&](const std::string& line) { return line.rfind(c.reason, 0) == 0; }))
+        << program.standardError();
+    EXPECT_FALSE(fs::exists(folder.path() / c.output));
     EXPECT_FALSE(fs::exists(folder.path() / (std::string(c.output) + ".part")));
   }
 }

@@ -54,6 +54,53 @@ TEST(CommandLine, RejectsBadOptionsWithAOneLineReason) {
   }
 }
 
+// Numbers are decimal whatever they start with, and nothing but digits
+// passes: a sign, a space or a base prefix is a bad value, not a number
+// strtol would read around.
+struct NumberCase {
+  std::vector<std::string> args;
+  bool accepted;
+  int fps;  // when accepted
+  int width;
+  int height;
+  int startMs;
+};
+
+TEST(CommandLine, NumbersAreDecimalDigitsOnly) {
+  const std::vector<NumberCase> cases = {
+      {{"--fps", "010"}, true, 10, 1920, 1080, -1},
+      {{"--fps", "08"}, true, 8, 1920, 1080, -1},
+      {{"--mode", "0800x0600"}, true, 60, 800, 600, -1},
+      {{"--start", "09"}, true, 60, 1920, 1080, 9},
+      {{"--start", "0000000000000000000000000000120000"}, true, 60, 1920, 1080, 120000},
+      {{"--fps", "+30"}, false, 0, 0, 0, 0},
+      {{"--fps", " 30"}, false, 0, 0, 0, 0},
+      {{"--fps", "30 "}, false, 0, 0, 0, 0},
+      {{"--fps", "0x10"}, false, 0, 0, 0, 0},
+      {{"--mode", "+800x600"}, false, 0, 0, 0, 0},
+      {{"--mode", "800x 600"}, false, 0, 0, 0, 0},
+      {{"--start", "-0"}, false, 0, 0, 0, 0},
+      {{"--start", "99999999999999999999999"}, false, 0, 0, 0, 0},
+  };
+  for (const NumberCase& c : cases) {
+    std::vector<std::string> args = {"--capture", "x.mp4"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    CommandLine cl;
+    std::string error;
+    const bool parsed = parseCommandLine(args, cl, error);
+    ASSERT_EQ(parsed, c.accepted) << error;
+    if (!parsed) {
+      EXPECT_EQ(error.rfind("bad value for " + c.args[0] + ": " + c.args[1], 0), 0u) << error;
+      continue;
+    }
+    EXPECT_EQ(cl.fps, c.fps);
+    EXPECT_EQ(cl.modeWidth, c.width);
+    EXPECT_EQ(cl.modeHeight, c.height);
+    EXPECT_EQ(cl.startMs, c.startMs);
+  }
+}
+
 TEST(CommandLine, CaptureRunsUnattendedInAWindowOfTheModeOr1920x1080) {
   CommandLine cl;
   std::string error;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,7 +258,17 @@ TEST(LogFileOpening, ALogThatCannotBeWrittenIsReportedOnceOnStandardError) {
     const char* reason;
   } cases[] = {
       {"Folder", [](const std::string& path) { fs::create_directory(path); }, "Is a directory"},
-      {"Device", [](const std::string& path) { fs::create_symlink("/dev/null", path); }, "not a regular file"},
+      // A link is not followed, whatever it points at: a device, or a file
+      // of the user's that someone who may write the folder chose.
+      {"LinkToADevice", [](const std::string& path) { fs::create_symlink("/dev/null", path); },
+       "a symbolic link, not a regular file"},
+      {"LinkToAFileOfTheUser",
+       [](const std::string& path) {
+         const fs::path victim = fs::path(path).parent_path() / "victim.txt";
+         std::ofstream(victim) << "mine\n";
+         fs::create_symlink(victim, path);
+       },
+       "a symbolic link, not a regular file"},
       {"FifoWithoutReader", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
        "No such device or address"},
       {"MissingFolder", [](const std::string&) {}, "No such file or directory"},
@@ -280,6 +292,10 @@ TEST(LogFileOpening, ALogThatCannotBeWrittenIsReportedOnceOnStandardError) {
     EXPECT_FALSE(rescued) << "opening the log waited on the FIFO";
     EXPECT_FALSE(opened);
     EXPECT_EQ(errors, "lumenhaven: cannot write the log " + path + ": " + c.reason + "; running without a log\n");
+    const fs::path victim = fs::path(folder.file("victim.txt"));
+    if (fs::exists(victim)) {
+      EXPECT_EQ(readFile(victim), "mine\n");
+    }
   }
   std::signal(SIGPIPE, previousPipe);
 }
