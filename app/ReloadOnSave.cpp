@@ -87,7 +87,11 @@ int ReloadOnSave::poll(std::int64_t nowMs) {
   std::vector<std::string> scripts;
   std::vector<std::string> shaders;
   std::vector<std::string> pictures;
-  for (const std::string& path : watcher_.poll(nowMs)) {
+  const std::vector<std::string> changed = watcher_.poll(nowMs);
+  // Watching that stopped or started again is said in the log; the folders
+  // not watched stay in the debug text (frameDone).
+  for (const std::string& note : watcher_.takeNotes()) logEntry(note);
+  for (const std::string& path : changed) {
     const SavedKind kind = classifySaved(path, paths_);
     // A file that is gone stays as it was loaded until it is needed again.
     if (kind == SavedKind::Other || !isPlainFile(path)) continue;
@@ -121,6 +125,7 @@ int ReloadOnSave::poll(std::int64_t nowMs) {
 
 void ReloadOnSave::frameDone(DebugOverlay& overlay, std::int64_t nowMs) {
   report_.frameDone(nowMs);
+  for (const std::string& line : watcher_.problems()) overlay.addLine(line);
   for (const auto& entry : ShaderManager::instance().buildErrors()) overlay.addLine(entry.second);
   for (const std::string& line : report_.lines(nowMs)) overlay.addLine(line);
 }
