@@ -1,6 +1,7 @@
 #include "app/Demo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "sync/Frame.h"
@@ -265,10 +266,22 @@ std::vector<Scene*> Demo::drawOrder(int t) const {
 
 void Demo::draw(const Frame& frame) {
   int index = 0;
+  slowestDraw_.clear();
+  double slowestMs = -1.0;
   for (Scene* scene : drawOrder(frame.time)) {
     if (repeatableRandom_) demomath::seedRandom(captureDrawSeed(frame.time, index));
     ++index;
+    const auto start = std::chrono::steady_clock::now();
     scene->draw(frame);
+    // Which scene a slow frame went to, for the frame loop's report (the
+    // draw calls return before the picture is done, so this is a hint).
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms > slowestMs) {
+      slowestMs = ms;
+      for (const auto& named : scenes_) {
+        if (named.second == scene) slowestDraw_ = named.first + " " + std::to_string(static_cast<long>(ms)) + " ms";
+      }
+    }
   }
 }
 

@@ -59,6 +59,9 @@ class Demo : public DemoContext {
   // run. Escape still ends it.
   void holdAtEnd(const std::string& why);
   bool holdingAtEnd() const { return holding_; }
+  // The scene whose draw took longest in the last frame, with its time
+  // ("mordvale 812 ms"); empty when no scene was drawn.
+  const std::string& slowestDraw() const { return slowestDraw_; }
   // Lines for the debug text: the hold, what the last reload refused or
   // could not change, timeline entries whose scene does not exist.
   std::vector<std::string> notices() const;
@@ -110,6 +113,7 @@ class Demo : public DemoContext {
   std::vector<std::string> goodErrors_;  // its parse errors
   bool haveGood_ = false;
   bool holding_ = false;
+  std::string slowestDraw_;
   bool pausedBeforeHold_ = false;  // the clock's pause when the hold began
   std::string holdWhy_;
   std::string reloadNotice_;   // what the last reload refused, until one applies cleanly

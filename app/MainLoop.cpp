@@ -137,10 +137,10 @@ class SlowFrames {
  public:
   static constexpr std::int64_t kSlowMs = 1000;
 
+  void begin(std::int64_t now) { last_ = now; }
   // Ends the step `what` of the current frame.
-  void mark(const char* what) {
+  void mark(const std::string& what) {
     const std::int64_t now = ReloadOnSave::nowMs();
-    if (last_ == 0) last_ = now;
     if (now - last_ > longestMs_) {
       longestMs_ = now - last_;
       longest_ = what;
@@ -157,8 +157,7 @@ class SlowFrames {
       line_.clear();
     }
     longestMs_ = 0;
-    longest_ = "";
-    last_ = 0;
+    longest_.clear();
   }
   void show(DebugOverlay& overlay) const {
     if (!line_.empty()) overlay.addLine(line_);
@@ -167,7 +166,7 @@ class SlowFrames {
  private:
   std::int64_t last_ = 0;
   std::int64_t longestMs_ = 0;
-  const char* longest_ = "";
+  std::string longest_;
   std::string line_;
 };
 
@@ -277,6 +276,7 @@ int runProduction() {
     const int testFrameDelayMs = testFrameDelay();
     while (running) {
       const std::int64_t frameStart = ReloadOnSave::nowMs();
+      slow.begin(frameStart);
       if (capture) {
         capture->setFrameClock();                                // 1. clock of the capture
       } else {
@@ -303,7 +303,8 @@ int runProduction() {
       glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);  // 11. clear
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       production->draw(frame);                                   // 12. scenes
-      slow.mark("drawing the scenes");
+      slow.mark(demo && !demo->slowestDraw().empty() ? "drawing the scenes (the slowest: " + demo->slowestDraw() + ")"
+                                                     : std::string("drawing the scenes"));
       if (capture) capture->grabFrame();                         //     the picture, without GUI or debug text
       if (system.guiShown) demogui::GUIManager::instance().draw();  // 13. GUI
       if (system.guiShown) slow.mark("drawing the GUI");
@@ -318,7 +319,10 @@ int runProduction() {
 #endif
       system.swapBuffers();                                      // 15. show it
       slow.mark("showing the frame");
-      if (testFrameDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(testFrameDelayMs));
+      if (testFrameDelayMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(testFrameDelayMs));
+        slow.mark("the test's pause after the frame");
+      }
       slow.frameDone(ReloadOnSave::nowMs() - frameStart);
       ++frames;
       if (frameLimit > 0 && frames >= frameLimit) running = false;

@@ -78,7 +78,11 @@ TEST_F(SlowProgram, EscapeBehindManyTappedKeysEndsTheRunAtOnce) {
   // 40 taps of Left are 80 messages, typed in far less than a frame.
   screen.xdotool("key --delay 1 --repeat 40 Left");
   escape();
-  EXPECT_EQ(occurrences(program->logText(), "demo stopped!"), 1);
+  const std::string log = program->logText();
+  EXPECT_EQ(occurrences(log, "demo stopped!"), 1);
+  // Every frame is slow here: said once, with the step that took the time.
+  EXPECT_EQ(occurrences(log, "slow frame: "), 1) << log;
+  EXPECT_EQ(occurrences(log, "ms of it in the test's pause after the frame"), 1) << log;
 }
 
 TEST_F(SlowProgram, AScriptSavedWithItsEndAlreadyPassedHoldsTheDemoInsteadOfEndingIt) {

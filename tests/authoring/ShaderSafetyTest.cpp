@@ -19,16 +19,14 @@ namespace {
 
 const char* const kVertex = "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
 const char* const kQuick = "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n";
-// Millions of steps for every pixel, as an author's loops with a wrong
-// bound (two nested loops: the software renderer cuts one loop short at
-// 65535 turns).
+// Thousands of turns of heavy work for every pixel, as an author's
+// loop with a wrong bound (the software renderer cuts a loop short at 65535
+// turns, so the work is in the body).
 const char* const kSlow =
     "uniform float seed;\n"
     "void main() {\n"
     "  float x = seed + gl_FragCoord.x;\n"
-    "  for (int i = 0; i < 3000; ++i) {\n"
-    "    for (int j = 0; j < 3000; ++j) { x = fract(x * 1.0001 + 0.37); }\n"
-    "  }\n"
+    "  for (int i = 0; i < 10000; ++i) { x = sin(x * 1.1 + 0.1); x = sin(x * 1.2 + 0.2); x = sin(x * 1.3 + 0.3); x = sin(x * 1.4 + 0.4); x = sin(x * 1.5 + 0.5); x = sin(x * 1.6 + 0.6); x = sin(x * 1.7 + 0.7); x = sin(x * 1.8 + 0.8); }\n"
     "  gl_FragColor = vec4(x, 0.0, 0.0, 1.0);\n"
     "}\n";
 
