@@ -291,6 +291,9 @@ int runProduction() {
         running = false;                                         //    every pending window message
         exitCode = quitCode;
       }
+      // An Escape that just arrived ends the run with this frame, not the
+      // next: at a frame rate of one a second that is a second sooner.
+      if (running && !capture) running = production->isRunning();
       DebugOverlay::instance().clear();                          // 6. debug text emptied
       if (!capture) system.handleKeys(production);               // 7. developer keys
       if (saves) saves->poll(ReloadOnSave::nowMs());             //    and saved files
