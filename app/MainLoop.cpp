@@ -175,6 +175,7 @@ class SlowFrames {
 namespace {
 std::array<unsigned char, 256> g_fresh{};        // a new press came this frame
 std::array<unsigned char, 256> g_repeatOnly{};   // only repeats came this frame
+std::array<unsigned char, 256> g_upDeferred{};   // a tap's key-up, for the next frame
 }  // namespace
 
 bool onlyKeyRepeats(int vk) { return vk >= 0 && vk < 256 && g_repeatOnly[vk] != 0; }
@@ -184,6 +185,17 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
   window.clearKeyEdges();
   g_fresh.fill(0);
   g_repeatOnly.fill(0);
+  // A key pressed and let go within one frame stays down for that frame,
+  // as it would at one message a frame, so code that looks at held keys
+  // (Ctrl+1..4, Escape in a capture) sees the tap; it is up from this one.
+  for (int vk = 0; vk < 256; ++vk) {
+    if (!g_upDeferred[vk]) continue;
+    platform::Message up;
+    up.type = platform::MessageType::KeyUp;
+    up.key = vk;
+    window.handleMessage(up);
+  }
+  g_upDeferred.fill(0);
   // Every message waiting now, so input never queues up behind slow frames;
   // the cap only guards against a source that never runs dry.
   platform::Message message;
@@ -192,10 +204,16 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
       if (quitCode) *quitCode = message.code;
       return true;
     }
-    if (message.type == platform::MessageType::KeyDown && message.key >= 0 && message.key < 256) {
+    const bool key = message.key >= 0 && message.key < 256;
+    if (message.type == platform::MessageType::KeyDown && key) {
       const bool repeat = message.repeat || window.keyHeld(message.key);
       if (!repeat) g_fresh[message.key] = 1;
       g_repeatOnly[message.key] = !g_fresh[message.key];
+      g_upDeferred[message.key] = 0;
+    }
+    if (message.type == platform::MessageType::KeyUp && key && g_fresh[message.key]) {
+      g_upDeferred[message.key] = 1;
+      continue;
     }
     window.handleMessage(message);
   }

@@ -33,17 +33,37 @@ class FrameKeysTest : public ::testing::Test {
 TEST_F(FrameKeysTest, AKeyLetGoIsUpInTheNextFrameWhateverRepeatsWereQueued) {
   struct Case {
     const char* what;
-    int repeats;  // key-downs before the key-up
-  } cases[] = {{"a tap", 1}, {"held with a few repeats", 5}, {"held for seconds", 400}};
+    int repeats;  // the keyboard's repeats queued behind one slow frame
+  } cases[] = {{"held with a few repeats", 5}, {"held for seconds", 400}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    queueKeyDown(vk::Right);
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(window().keyPressed(vk::Right));
     for (int i = 0; i < c.repeats; ++i) queueKeyDown(vk::Right);
     queueKeyUp(vk::Right);
     EXPECT_FALSE(frame());
-    EXPECT_TRUE(window().keyPressed(vk::Right)) << "the press is seen once";
-    EXPECT_FALSE(window().keyHeld(vk::Right)) << "and the key is up";
+    EXPECT_FALSE(window().keyHeld(vk::Right)) << "the key is up in the frame that took the release";
     EXPECT_FALSE(frame());
-    EXPECT_FALSE(window().keyPressed(vk::Right)) << "the press lasts one frame";
+    EXPECT_FALSE(window().keyPressed(vk::Right));
+  }
+}
+
+TEST_F(FrameKeysTest, ATapWithinOneFrameIsHeldForThatFrameAndUpInTheNext) {
+  for (int taps : {1, 40}) {
+    SCOPED_TRACE(taps);
+    queueKeyDown(vk::Control);
+    for (int i = 0; i < taps; ++i) {
+      queueKeyDown('4');
+      queueKeyUp('4');
+    }
+    queueKeyUp(vk::Control);
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(window().keyPressed('4')) << "one press";
+    EXPECT_TRUE(window().keyHeld('4') && window().keyHeld(vk::Control)) << "Ctrl+4 is seen as held";
+    EXPECT_FALSE(frame());
+    EXPECT_FALSE(window().keyHeld('4') || window().keyHeld(vk::Control));
+    EXPECT_FALSE(window().keyPressed('4'));
   }
 }
 
