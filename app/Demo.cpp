@@ -1,6 +1,8 @@
 #include "app/Demo.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 
 #include "sync/Frame.h"
 #include "sync/KeyState.h"
@@ -12,8 +14,10 @@
 #include "script/ScriptLoader.h"
 #include "app/CapturePlan.h"
 #include "app/DemoSystem.h"
+#include "app/MainLoop.h"
 #include "math/Random.h"
 #include "app/EngineScriptSinks.h"
+#include "base/Files.h"
 #include "base/Log.h"
 
 namespace democore {
@@ -36,23 +40,151 @@ Demo::~Demo() {
   scenes_.clear();
 }
 
+namespace {
+
+// True when `now` holds an error more often than `before` does.
+bool hasNewError(std::vector<std::string> now, std::vector<std::string> before) {
+  std::sort(now.begin(), now.end());
+  std::sort(before.begin(), before.end());
+  std::vector<std::string> added;
+  std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(added));
+  return !added.empty();
+}
+
+}  // namespace
+
 void Demo::readScript() {
   EngineScriptSinks sinks(this);
   ScriptLoader loader(sinks);
-  loader.load(scriptPath_, this);
+  std::string text;
+  if (!files::readAll(scriptPath_, text, files::kTextLimit)) {
+    // The loader logs why, as it always has.
+    loader.load(scriptPath_, this);
+    return;
+  }
+  loader.loadText(scriptPath_, text, this);
+  goodText_ = text;
+  goodErrors_ = loader.errors();
+  haveGood_ = true;
 }
 
-void Demo::reloadScript() {
-  if (reloadListener_) reloadListener_();
+std::vector<std::string> Demo::applyScript(const std::string& text) {
   timeline_.clear();
-  readScript();
+  EngineScriptSinks sinks(this);
+  ScriptLoader loader(sinks);
+  loader.loadText(scriptPath_, text, this);
+  return loader.errors();
+}
+
+bool Demo::reloadScript() {
+  if (reloadListener_) reloadListener_();
+  DemoSystem& system = DemoSystem::instance();
+
+  // Read first: a script that cannot be read must not empty anything.
+  std::string text;
+  std::string refusal;
+  if (!files::readAll(scriptPath_, text, files::kTextLimit, &refusal)) {
+    reloadNotice_ = "cannot reload script " + scriptPath_ + " (" + (refusal.empty() ? "it cannot be opened" : refusal) +
+                    "): keeping what was loaded";
+    logEntry(reloadNotice_);
+    return false;
+  }
+
+  const bool developer = system.devMode;
+  const std::string song = system.songName();
+  const std::vector<std::string> errors = applyScript(text);
+  bool applied = true;
+  if (haveGood_ && hasNewError(errors, goodErrors_)) {
+    // Most often a file caught half-written: the last good version goes
+    // back over it in the same frame, so no frame runs on the half.
+    reloadNotice_ = "script " + scriptPath_ + " has a new parse error: keeping its last good version";
+    logEntry(reloadNotice_);
+    applyScript(goodText_);
+    applied = false;
+  } else {
+    goodText_ = text;
+    goodErrors_ = errors;
+    haveGood_ = true;
+    reloadNotice_.clear();
+  }
+
+  // Watching and the keys were set up for the run's developer mode; the
+  // switch and the music are read at the start.
+  if (system.devMode != developer) {
+    settingNotice_ = std::string("developermode = ") + (system.devMode ? "true" : "false") +
+                     " takes effect at the next start";
+    logEntry(settingNotice_);
+    system.devMode = developer;
+  } else if (system.songName() != song) {
+    settingNotice_ = "song = " + system.songName() + " takes effect at the next start";
+    logEntry(settingNotice_);
+  }
+  if (system.songName() != song) system.setSongName(song);
+
   ShaderManager::instance().reloadShaders();
   initScenes();
+
+  if (developer) {
+    if (system.time() >= endTime_) {
+      holdAtEnd("the script's end time " + std::to_string(endTime_) + " ms is not after the demo time");
+    } else if (holding_) {
+      holding_ = false;
+      system.setPaused(pausedBeforeHold_);
+      logEntry("the demo's end is at ", endTime_, " ms now: playing on");
+    }
+  }
+  return applied;
+}
+
+void Demo::holdAtEnd(const std::string& why) {
+  DemoSystem& system = DemoSystem::instance();
+  const int at = std::max(0, endTime_ - 1);
+  if (!holding_) pausedBeforeHold_ = system.timer().paused();
+  system.seekRelative(at - system.time());
+  system.setPaused(true);
+  if (!holding_ || holdWhy_ != why) logEntry("holding the demo at its end (", endTime_, " ms): ", why);
+  holding_ = true;
+  holdWhy_ = why;
+}
+
+void Demo::keepHold() {
+  if (!holding_) return;
+  DemoSystem& system = DemoSystem::instance();
+  const int at = std::max(0, endTime_ - 1);
+  if (system.time() < at) {
+    // Sought back: the clock runs (or stays paused by Space) as before.
+    holding_ = false;
+    system.setPaused(pausedBeforeHold_);
+    return;
+  }
+  if (system.time() != at) system.seekRelative(at - system.time());
+  system.setPaused(true);
+}
+
+std::vector<std::string> Demo::notices() const {
+  std::vector<std::string> out;
+  if (holding_) {
+    out.push_back("held at the end (" + std::to_string(endTime_) + " ms): " + holdWhy_ +
+                  "; seek back to play, Escape to quit");
+  }
+  if (!reloadNotice_.empty()) out.push_back(reloadNotice_);
+  if (!settingNotice_.empty()) out.push_back(settingNotice_);
+  for (const auto& entry : timeline_) {
+    if (!entry->scene && scenes_.count(entry->sceneName) == 0) {
+      out.push_back("timeline: no scene is called \"" + entry->sceneName + "\"");
+    }
+  }
+  return out;
 }
 
 bool Demo::isRunning() {
   DemoSystem& system = DemoSystem::instance();
-  if (system.keyHeld(vk::Escape)) return false;
+  // A tap shorter than a frame is a press without a hold by the time this runs.
+  if (system.keyHeld(vk::Escape) || system.keyPressed(vk::Escape)) return false;
+  if (holding_) {
+    keepHold();
+    if (holding_) return true;
+  }
   return system.time() < endTime_;
 }
 
@@ -134,20 +266,34 @@ std::vector<Scene*> Demo::drawOrder(int t) const {
 
 void Demo::draw(const Frame& frame) {
   int index = 0;
+  slowestDraw_.clear();
+  double slowestMs = -1.0;
   for (Scene* scene : drawOrder(frame.time)) {
     if (repeatableRandom_) demomath::seedRandom(captureDrawSeed(frame.time, index));
     ++index;
+    const auto start = std::chrono::steady_clock::now();
     scene->draw(frame);
+    // Which scene a slow frame went to, for the frame loop's report (the
+    // draw calls return before the picture is done, so this is a hint).
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms > slowestMs) {
+      slowestMs = ms;
+      for (const auto& named : scenes_) {
+        if (named.second == scene) slowestDraw_ = named.first + " " + std::to_string(static_cast<long>(ms)) + " ms";
+      }
+    }
   }
 }
 
 void Demo::handleKeys(const KeyState& keys) {
   DemoSystem& system = DemoSystem::instance();
   if (!system.devMode) return;
-  const bool f1 = platform::asyncKeyDown(vk::F1);
-  const bool f2 = platform::asyncKeyDown(vk::F2);
+  // Once per press: a key held down reloads once, however many frames it
+  // is held and however often the keyboard repeats it.
+  const bool f1 = keys.pressed(vk::F1) && !onlyKeyRepeats(vk::F1);
+  const bool f2 = keys.pressed(vk::F2) && !onlyKeyRepeats(vk::F2);
   const bool control = platform::asyncKeyDown(vk::Control);
-  const bool j = platform::asyncKeyDown('J');
+  const bool j = keys.pressed('J') && !onlyKeyRepeats('J');
   const bool reload = (f1 || f2 || j) && !control;
   const bool reinit = (f2 || j) && !control;
 
@@ -160,6 +306,8 @@ void Demo::handleKeys(const KeyState& keys) {
     for (auto& scene : scenes_) scene.second->release();
     initScenes();
   }
+  // A step forward while held at the end is taken back at once.
+  keepHold();
   // S is the system's mute toggle alone (DemoSystem::handleKeys): switching
   // the sound here as well would set the volume back in the same frame.
 

@@ -34,12 +34,37 @@ class Demo : public DemoContext {
   void update(const Frame& frame) override;
   void draw(const Frame& frame) override;
 
-  // Reads the script (the reload keys read it again).
+  // Reads the script (the reload keys read it again). The text read and its
+  // parse errors are kept as the last good version.
   void readScript();
-  // What F1 does: empties the timeline, reads the script again, reloads the
-  // shaders (keeping the last working program of a pair that no longer
-  // builds) and links and initialises the scenes. A saved script does the same.
-  void reloadScript();
+  // What F1 does: reads the script again, empties the timeline, applies the
+  // script, reloads the shaders (keeping the last working program of a pair
+  // that no longer builds) and links and initialises the scenes. A saved
+  // script does the same. A reload never ends the run and never takes away
+  // what the last good version loaded:
+  //  - a script that cannot be read (gone, not a regular file, too large)
+  //    changes nothing: timeline, parameters, sync data and programs stay;
+  //  - a text with a parse error the last good version did not have is
+  //    applied and then the last good version is applied again over it;
+  //  - developer mode stays as it was at the start of the run;
+  //  - in developer mode, an end time at or before the demo time holds the
+  //    demo at its end (holdAtEnd).
+  // Each of these leaves a line in notices(). False when the script was not
+  // applied.
+  bool reloadScript();
+  // Developer mode: pauses the demo just before its end time and keeps it
+  // there (a step forward is taken back) until the author seeks back (the
+  // hold ends and the clock runs as before) or a reload moves the end past
+  // the demo time, instead of letting the clock reach the end and end the
+  // run. Escape still ends it.
+  void holdAtEnd(const std::string& why);
+  bool holdingAtEnd() const { return holding_; }
+  // The scene whose draw took longest in the last frame, with its time
+  // ("mordvale 812 ms"); empty when no scene was drawn.
+  const std::string& slowestDraw() const { return slowestDraw_; }
+  // Lines for the debug text: the hold, what the last reload refused or
+  // could not change, timeline entries whose scene does not exist.
+  std::vector<std::string> notices() const;
   // Called at the start of every reload (the frame loop collects what the
   // reload reports); empty for none.
   void setReloadListener(std::function<void()> listener) { reloadListener_ = std::move(listener); }
@@ -78,7 +103,21 @@ class Demo : public DemoContext {
   Demo(int type, const std::string& scriptPath, NoStartup);
 
  private:
+  // Keeps the hold's demo time and releases it once the author sought back.
+  void keepHold();
+  // Applies a script text and returns its parse errors.
+  std::vector<std::string> applyScript(const std::string& text);
+
   int endTime_ = 0;
+  std::string goodText_;                 // the last script text applied without a new parse error
+  std::vector<std::string> goodErrors_;  // its parse errors
+  bool haveGood_ = false;
+  bool holding_ = false;
+  std::string slowestDraw_;
+  bool pausedBeforeHold_ = false;  // the clock's pause when the hold began
+  std::string holdWhy_;
+  std::string reloadNotice_;   // what the last reload refused, until one applies cleanly
+  std::string settingNotice_;  // a setting a reload changed that takes effect at the next start
   std::map<std::string, Scene*> scenes_;
   std::vector<std::unique_ptr<TimelineEntry>> timeline_;
   bool initialised_ = false;

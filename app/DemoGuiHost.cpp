@@ -57,9 +57,18 @@ void DemoGuiHost::musicSamples(int64_t first, int count, float* out) {
 
 void DemoGuiHost::seekTo(int ms) {
   // The arrow keys' way: a relative step moves the music and the clock
-  // together, and each keeps its own rules at the ends.
+  // together, and each keeps its own rules at the ends. A seek stays in the
+  // production's range: one at or past its end holds the demo there, where
+  // the clock reaching the end would end the run.
   DemoSystem& system = DemoSystem::instance();
-  const int64_t step = static_cast<int64_t>(std::max(ms, 0)) - system.time();
+  ms = std::max(ms, 0);
+  if (auto* demo = dynamic_cast<democore::Demo*>(production_)) {
+    if (ms >= demo->endTime()) {
+      demo->holdAtEnd("a seek past the end");
+      return;
+    }
+  }
+  const int64_t step = static_cast<int64_t>(ms) - system.time();
   system.seekRelative(static_cast<int>(std::clamp<int64_t>(step, INT_MIN, INT_MAX)));
 }
 

@@ -10,6 +10,7 @@
 #include "gui/GUIManager.h"
 #include "base/Keys.h"
 #include "base/Log.h"
+#include "app/MainLoop.h"
 #include "app/StartupSettings.h"
 
 DemoSystem& DemoSystem::instance() {
@@ -174,9 +175,10 @@ void DemoSystem::handleKeys(democore::DemoContext* production) {
                     platform::asyncKeyDown(vk::Shift))
                        ? 2
                        : 1000;
-  if (keyHeld(vk::Left)) seekRelative(-step);
-  if (keyHeld(vk::Right)) seekRelative(step);
-  if (keyPressed('J')) jumpToJumpTime();
+  // A tap shorter than a frame arrives as a press whose key is up again.
+  if (keyHeld(vk::Left) || keyPressed(vk::Left)) seekRelative(-step);
+  if (keyHeld(vk::Right) || keyPressed(vk::Right)) seekRelative(step);
+  if (keyPressed('J') && !onlyKeyRepeats('J')) jumpToJumpTime();
   if (keyPressed('S')) toggleMute();
   if (keyPressed(vk::Tab)) toggleGui();
   if (production) production->handleKeys(*window_);

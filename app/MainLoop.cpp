@@ -1,6 +1,11 @@
 #include "app/MainLoop.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <sstream>
 
 #include "app/Demo.h"
@@ -118,7 +123,102 @@ void startUpPoemDisk(poemdisk::PoetryDisk& disk) {
   disk.start();
 }
 
+// Tests make frames slow (as on a machine without a graphics card) by
+// naming a pause after every frame, in ms.
+int testFrameDelay() {
+  const char* value = std::getenv("LH_TEST_FRAME_DELAY_MS");
+  return value ? std::max(0, std::atoi(value)) : 0;
+}
+
+// A frame that takes more than a second: logged once, with the step of the
+// frame that took the longest, and shown in the debug text until frames are
+// quick again. The next slow frame after a quick one is reported anew.
+class SlowFrames {
+ public:
+  static constexpr std::int64_t kSlowMs = 1000;
+
+  void begin(std::int64_t now) { last_ = now; }
+  // Ends the step `what` of the current frame.
+  void mark(const std::string& what) {
+    const std::int64_t now = ReloadOnSave::nowMs();
+    if (now - last_ > longestMs_) {
+      longestMs_ = now - last_;
+      longest_ = what;
+    }
+    last_ = now;
+  }
+  void frameDone(std::int64_t frameMs) {
+    if (frameMs > kSlowMs) {
+      if (line_.empty()) {
+        line_ = "slow frame: " + std::to_string(frameMs) + " ms, " + std::to_string(longestMs_) + " ms of it in " + longest_;
+        logEntry(line_);
+      }
+    } else {
+      line_.clear();
+    }
+    longestMs_ = 0;
+    longest_.clear();
+  }
+  void show(DebugOverlay& overlay) const {
+    if (!line_.empty()) overlay.addLine(line_);
+  }
+
+ private:
+  std::int64_t last_ = 0;
+  std::int64_t longestMs_ = 0;
+  std::string longest_;
+  std::string line_;
+};
+
 }  // namespace
+
+namespace {
+std::array<unsigned char, 256> g_fresh{};        // a new press came this frame
+std::array<unsigned char, 256> g_repeatOnly{};   // only repeats came this frame
+std::array<unsigned char, 256> g_upDeferred{};   // a tap's key-up, for the next frame
+}  // namespace
+
+bool onlyKeyRepeats(int vk) { return vk >= 0 && vk < 256 && g_repeatOnly[vk] != 0; }
+
+bool takeFrameMessages(GLWindow& window, int* quitCode) {
+  // An edge belongs to the frame whose message step delivered it.
+  window.clearKeyEdges();
+  g_fresh.fill(0);
+  g_repeatOnly.fill(0);
+  // A key pressed and let go within one frame stays down for that frame,
+  // as it would at one message a frame, so code that looks at held keys
+  // (Ctrl+1..4, Escape in a capture) sees the tap; it is up from this one.
+  for (int vk = 0; vk < 256; ++vk) {
+    if (!g_upDeferred[vk]) continue;
+    platform::Message up;
+    up.type = platform::MessageType::KeyUp;
+    up.key = vk;
+    window.handleMessage(up);
+  }
+  g_upDeferred.fill(0);
+  // Every message waiting now, so input never queues up behind slow frames;
+  // the cap only guards against a source that never runs dry.
+  platform::Message message;
+  for (int taken = 0; taken < kMaxFrameMessages && platform::peekMessage(message); ++taken) {
+    if (message.type == platform::MessageType::Quit) {
+      if (quitCode) *quitCode = message.code;
+      return true;
+    }
+    const bool key = message.key >= 0 && message.key < 256;
+    if (message.type == platform::MessageType::KeyDown && key) {
+      const bool repeat = message.repeat || window.keyHeld(message.key);
+      if (!repeat) g_fresh[message.key] = 1;
+      g_repeatOnly[message.key] = !g_fresh[message.key];
+      g_upDeferred[message.key] = 0;
+    }
+    if (message.type == platform::MessageType::KeyUp && key && g_fresh[message.key]) {
+      g_upDeferred[message.key] = 1;
+      continue;
+    }
+    window.handleMessage(message);
+  }
+  return false;
+}
 
 int runProduction() {
   DemoSystem& system = DemoSystem::instance();
@@ -190,8 +290,11 @@ int runProduction() {
     // The frame loop: one pass per frame, in this order, at least once.
     const long frameLimit = commandLine().frames;
     long frames = 0;
-    platform::Message message;
+    SlowFrames slow;
+    const int testFrameDelayMs = testFrameDelay();
     while (running) {
+      const std::int64_t frameStart = ReloadOnSave::nowMs();
+      slow.begin(frameStart);
       if (capture) {
         capture->setFrameClock();                                // 1. clock of the capture
       } else {
@@ -201,29 +304,47 @@ int runProduction() {
       democore::SyncManager::instance().updateBeats();
       system.setWindowTitle(system.devMode ? developerTitle(system) : kWindowTitle);  // 3. title
       running = capture ? capture->keepRunning() : production->isRunning();  // 4. end test
-      if (system.window().dispatchFrameMessage(message) &&       // 5. last frame's key edges end,
-          message.type == platform::MessageType::Quit) {         //    one window message
-        running = false;
-        exitCode = message.code;
+      int quitCode = 0;
+      if (takeFrameMessages(system.window(), &quitCode)) {       // 5. last frame's key edges end,
+        running = false;                                         //    every pending window message
+        exitCode = quitCode;
       }
+      // An Escape that just arrived ends the run with this frame, not the
+      // next: at a frame rate of one a second that is a second sooner.
+      if (running && !capture) running = production->isRunning();
       DebugOverlay::instance().clear();                          // 6. debug text emptied
       if (!capture) system.handleKeys(production);               // 7. developer keys
-      if (saves && system.devMode) saves->poll(ReloadOnSave::nowMs());  //    and saved files
+      if (saves) saves->poll(ReloadOnSave::nowMs());             //    and saved files
       const democore::Frame frame = handFrameDown(system);       //    this frame's facts go down
+      slow.mark("the keys and reloads");
       production->update(frame);                                 // 8. fixed ticks
+      slow.mark("the scenes' ticks");
       RenderStats::instance().reset();                           // 9. counters
       demogui::pollInput();                                      // 10. GUI input
       glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);  // 11. clear
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       production->draw(frame);                                   // 12. scenes
+      slow.mark(demo && !demo->slowestDraw().empty() ? "drawing the scenes (the slowest: " + demo->slowestDraw() + ")"
+                                                     : std::string("drawing the scenes"));
       if (capture) capture->grabFrame();                         //     the picture, without GUI or debug text
       if (system.guiShown) demogui::GUIManager::instance().draw();  // 13. GUI
+      if (system.guiShown) slow.mark("drawing the GUI");
       if (saves) saves->frameDone(DebugOverlay::instance(), ReloadOnSave::nowMs());  //     what reloads reported
+      if (demo && system.devMode) {
+        for (const std::string& line : demo->notices()) DebugOverlay::instance().addLine(line);
+      }
+      if (system.devMode) slow.show(DebugOverlay::instance());
       DebugOverlay::instance().draw(system.guiShown);            // 14. debug text
 #ifdef LH_CHECK_GL_EVERY_FRAME
       checkFrameForGLErrors(system, frames);                     //     test builds: no error may pass unseen
 #endif
       system.swapBuffers();                                      // 15. show it
+      slow.mark("showing the frame");
+      if (testFrameDelayMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(testFrameDelayMs));
+        slow.mark("the test's pause after the frame");
+      }
+      slow.frameDone(ReloadOnSave::nowMs() - frameStart);
       ++frames;
       if (frameLimit > 0 && frames >= frameLimit) running = false;
     }                                                            // 16. again while running

@@ -87,17 +87,32 @@ int ReloadOnSave::poll(std::int64_t nowMs) {
   std::vector<std::string> scripts;
   std::vector<std::string> shaders;
   std::vector<std::string> pictures;
-  for (const std::string& path : watcher_.poll(nowMs)) {
+  const std::vector<std::string> changed = watcher_.poll(nowMs);
+  // Watching that stopped or started again is said in the log; the folders
+  // not watched stay in the debug text (frameDone).
+  for (const std::string& note : watcher_.takeNotes()) logEntry(note);
+  std::vector<std::string> refused;
+  for (const std::string& path : changed) {
     const SavedKind kind = classifySaved(path, paths_);
-    // A file that is gone stays as it was loaded until it is needed again.
-    if (kind == SavedKind::Other || !isPlainFile(path)) continue;
+    if (kind == SavedKind::Other) continue;
+    if (!isPlainFile(path)) {
+      // A file that is gone stays as it was loaded until it is needed
+      // again; one that is there but no regular file (a FIFO, a device, a
+      // folder) is said, since it will not be read.
+      std::error_code ec;
+      if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        refused.push_back("cannot reload " + path + ": not a regular file; keeping what was loaded");
+      }
+      continue;
+    }
     if (kind == SavedKind::Script && demo_) scripts.push_back(path);
     if (kind == SavedKind::Shader) shaders.push_back(path);
     if (kind == SavedKind::Picture) pictures.push_back(path);
   }
 
   // One report for everything this poll reloads.
-  if (!scripts.empty() || !shaders.empty() || !pictures.empty()) report_.begin();
+  if (!scripts.empty() || !shaders.empty() || !pictures.empty() || !refused.empty()) report_.begin();
+  for (const std::string& line : refused) logEntry(line);
   int reloads = 0;
   if (!scripts.empty() || !shaders.empty()) {
     // The script's reload reloads the shaders as well: one reload for both.
@@ -113,7 +128,9 @@ int ReloadOnSave::poll(std::int64_t nowMs) {
   }
   for (const std::string& path : pictures) {
     logEntry("reload: ", path, " changed");
-    TextureManager::instance().reloadImage(files::toLower(nameOf(path)));
+    if (!TextureManager::instance().reloadImage(files::toLower(nameOf(path)))) {
+      logEntry("cannot reload picture ", path, ": it could not be read or decoded (see log.txt); the texture stays as it was");
+    }
     ++reloads;
   }
   return reloads;
@@ -121,6 +138,7 @@ int ReloadOnSave::poll(std::int64_t nowMs) {
 
 void ReloadOnSave::frameDone(DebugOverlay& overlay, std::int64_t nowMs) {
   report_.frameDone(nowMs);
+  for (const std::string& line : watcher_.problems()) overlay.addLine(line);
   for (const auto& entry : ShaderManager::instance().buildErrors()) overlay.addLine(entry.second);
   for (const std::string& line : report_.lines(nowMs)) overlay.addLine(line);
 }

@@ -12,6 +12,11 @@
 // data/shaders/glow.fs changed"). The debug text shows the shaders that do
 // not build, until they do, and what the last reload reported (ReloadReport).
 //
+// Watching goes on whatever happens to the folders (FileWatcher): a folder
+// that goes is watched again when it is back, and what it then holds is
+// reloaded; the folders not watched are listed in the debug text with the
+// reason, and every change in the watching is a log line.
+//
 // What it does NOT do: act on a file that is gone when its change settles
 // (a delete is not an error until the file is needed; a delete followed by
 // a create is one save), or reload meshes, fonts, splines or the music.

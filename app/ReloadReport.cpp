@@ -17,6 +17,7 @@ const char* const kProblemStarts[] = {
     "!! parse error",                               // the script reader, with the line
     "!! parse warning",                             // a number read only in part
     "cannot open script file ",                     // the script itself is gone
+    "cannot reload ",                               // a file that was not taken, and why
     "Cannot find ",                                 // shader, uniform, attrib, font, mesh, material, triggers, event
     "cannot find spline ",
     "error! Trying to fetch scene ",                // a timeline entry of an unknown scene
@@ -37,6 +38,8 @@ bool ReloadReport::isProblem(const std::string& entry) {
   for (const char* start : kProblemStarts) {
     if (startsWith(entry, start)) return true;
   }
+  // A saved script that was not applied names itself in the middle.
+  if (startsWith(entry, "script ") && entry.find(" has a new parse error") != std::string::npos) return true;
   // Parameters and textures name what was asked for in the middle.
   if (startsWith(entry, "trying to get ") && endsWith(entry, "though it doesn't exist!")) return true;
   return startsWith(entry, "trying to bind texture ") && endsWith(entry, "that does not exist!");

@@ -1,6 +1,10 @@
 #include "gui/TimelineWindow.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +30,19 @@ std::string format(const Args&... args) {
 
 // A span of the band is drawn only when some of it can be on the screen.
 bool visible(int x0, int x1) { return x0 <= screenWidth() && x1 >= 0; }
+
+// What was drawn already in one band this frame: a span with the same ends,
+// or a label starting in the same column, would only draw over it.
+class VisibleMarks {
+ public:
+  bool firstSpan(int x0, int x1) { return spans_.insert({x0, x1}).second; }
+  bool firstLabel(int x) { return labels_.insert(x / kLabelColumn).second; }
+
+ private:
+  static constexpr int kLabelColumn = 8;
+  std::set<std::pair<int, int>> spans_;
+  std::set<int> labels_;
+};
 
 }  // namespace
 
@@ -71,27 +88,34 @@ void TimelineWindow::draw() {
     }
   }
 
-  democore::SyncManager& sync = democore::SyncManager::instance();
-  std::vector<democore::Event> events;
-  sync.allEvents(events);
+  // Only what can be seen is drawn, and each label and outline once: with
+  // thousands of events or trigger lists most are off the screen or lie
+  // on top of each other.
+  const democore::SyncManager& sync = democore::SyncManager::instance();
   {
     const int top = y + kEventBand;
-    for (const democore::Event& event : events) {
+    VisibleMarks marks;
+    for (const auto& named : sync.events()) {
+      const democore::Event& event = named.second;
       const int x0 = timeToX(event.time);
       const int x1 = timeToX(event.time + event.length);
-      if (!visible(x0, x1)) continue;
+      if (!visible(x0, x1) || !marks.firstSpan(x0, x1)) continue;
       drawRect(x0, top, x1 - x0, kBandHeight, palette.windowOutline);
       // The event's progress, rising from 0 at its start to 1 at its end.
       drawLine(x0, top + kBandHeight, x1, top, palette.shadeHalf);
-      drawText(x0 + 15, top + 10, "event: " + event.name, kTopLeft);
+      if (marks.firstLabel(x0 + 15)) drawText(x0 + 15, top + 10, "event: " + event.name, kTopLeft);
     }
   }
 
-  std::vector<democore::TriggerList> lists;
-  sync.allTriggerLists(lists);
   {
     const int top = y + kTriggerBand;
-    for (const democore::TriggerList& list : lists) {
+    VisibleMarks marks;
+    VisibleMarks ticks;
+    const int now = program->time();
+    // The demo times at the screen's edges, 100 ms to the pixel.
+    const int64_t leftTime = static_cast<int64_t>(now) - static_cast<int64_t>(middle) * 100;
+    for (const auto& named : sync.triggerLists()) {
+      const democore::TriggerList& list = named.second;
       // From the first trigger to the end of the last-starting one; an empty
       // list starts too far away to be seen.
       int start = 999999999;
@@ -103,15 +127,22 @@ void TimelineWindow::draw() {
       const int x0 = timeToX(start);
       const int x1 = timeToX(end);
       if (!visible(x0, x1)) continue;
-      drawRect(x0, top, x1 - x0, kBandHeight, palette.windowOutline);
-      for (const democore::Trigger& trigger : list.triggers) {
-        const int a = timeToX(trigger.time);
-        const int b = timeToX(trigger.time + trigger.length);
+      if (marks.firstSpan(x0, x1)) drawRect(x0, top, x1 - x0, kBandHeight, palette.windowOutline);
+      // The triggers are sorted by time: from the last one that starts left
+      // of the screen (it may reach into it) to the first past its right edge.
+      auto first = std::lower_bound(list.triggers.begin(), list.triggers.end(), leftTime,
+                                    [](const democore::Trigger& t, int64_t time) { return t.time < time; });
+      if (first != list.triggers.begin()) --first;
+      for (auto it = first; it != list.triggers.end(); ++it) {
+        const int a = timeToX(it->time);
+        if (a > screenWidth()) break;
+        const int b = timeToX(it->time + it->length);
+        if (!visible(a, b) || !ticks.firstSpan(a, b)) continue;
         drawLine(a, top, a, top + kBandHeight, palette.shadeHalf);
         drawLine(b, top, b, top + kBandHeight, palette.shadeHalf);
         drawLine(a, top + kBandHeight, b, top, palette.shadeHalf);
       }
-      drawText(x0 + 15, top + 10, "triggers: " + list.name, kTopLeft);
+      if (marks.firstLabel(x0 + 15)) drawText(x0 + 15, top + 10, "triggers: " + list.name, kTopLeft);
     }
   }
 

@@ -116,6 +116,7 @@ struct Message {
   bool minimised = false;
   int wheel = 0;
   int code = 0;
+  bool repeat = false;  // a key-down the keyboard repeats while the key is held
 };
 
 // Takes at most one message from the queue without waiting. Consecutive

@@ -145,6 +145,7 @@ Message translate(const SDL_Event& e) {
       if (system) m.type = down ? MessageType::SysKeyDown : MessageType::SysKeyUp;
       else m.type = down ? MessageType::KeyDown : MessageType::KeyUp;
       if (m.key == 0) m.type = MessageType::Other;
+      m.repeat = e.key.repeat != 0;
       break;
     }
     case SDL_TEXTINPUT:

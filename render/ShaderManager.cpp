@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -14,14 +16,20 @@
 
 namespace {
 
-constexpr int kInfoLogSize = 4096;
+// The whole info log goes to the log, however long: the driver is asked
+// for its length first (a long list of errors is where the first real one
+// hides).
+constexpr GLint kMinInfoLogSize = 4096;
 
 // Logs the info log under its header when there is one; returns its text.
 std::string printInfoLog(GLhandleARB handle, const char* header) {
   if (!glIsShader(handle)) return std::string();
-  std::vector<char> text(kInfoLogSize + 1, '\0');
+  GLint size = 0;
+  glGetShaderiv(handle, GL_INFO_LOG_LENGTH, &size);
+  size = std::max(size, kMinInfoLogSize);
+  std::vector<char> text(static_cast<size_t>(size) + 1, '\0');
   GLsizei length = 0;
-  glGetShaderInfoLog(handle, kInfoLogSize, &length, text.data());
+  glGetShaderInfoLog(handle, size, &length, text.data());
   if (length <= 0) return std::string();
   std::string info(text.data(), static_cast<size_t>(length));
   logEntry(header);
@@ -147,6 +155,7 @@ bool ShaderManager::loadPairs(std::vector<std::string>& listed) {
 
     if (vertexRead && fragmentRead) {
       std::unique_ptr<Shader> shader = build(name, vertexSource, fragmentSource, vertexPath, fragmentPath);
+      shader->source = vertexSource + '\0' + fragmentSource;
       if (!shader->works()) errors_[name] = shader->problem;
       auto old = shaders_.find(name);
       if (old != shaders_.end()) {
@@ -164,6 +173,14 @@ bool ShaderManager::loadPairs(std::vector<std::string>& listed) {
 }
 
 void ShaderManager::reloadShaders() {
+  // A folder that is gone (moved away for a moment, or half-way through a
+  // checkout) lists no pair at all; that is no reason to delete every program.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(files::resolvePath(kFolder), ec)) {
+    logEntry("cannot reload shaders: ", shownPath(kFolder), " is not there; keeping every program");
+    errors_[""] = shownPath(kFolder) + ": not there, keeping every program";
+    return;
+  }
   std::map<std::string, std::unique_ptr<Shader>> previous;
   previous.swap(shaders_);
   // The current shader may be about to be deleted; as after
@@ -179,7 +196,21 @@ void ShaderManager::reloadShaders() {
   }
   for (const std::string& name : listed) {
     auto fresh = shaders_.find(name);
-    if (fresh != shaders_.end() && fresh->second->works()) continue;
+    if (fresh != shaders_.end() && fresh->second->works()) {
+      auto old = previous.find(name);
+      const bool changed = old == previous.end() || old->second->source != fresh->second->source;
+      if (!changed) continue;
+      const double ms = trialDrawMs(fresh->second->program);
+      if (ms <= kTrialLimitMs) continue;
+      Shader& slow = *fresh->second;
+      slow.tooSlow = true;
+      slow.problem = shownPath(std::string(kFolder) + name + ".fs") + ": refused: one draw of " +
+                     std::to_string(kTrialSize) + "x" + std::to_string(kTrialSize) + " pixels took " +
+                     std::to_string(static_cast<long>(ms)) + " ms (the limit is " +
+                     std::to_string(static_cast<long>(kTrialLimitMs)) + " ms)";
+      errors_[name] = slow.problem;
+      logEntry("shader ", name, ": ", slow.problem);
+    }
     auto old = previous.find(name);
     if (old == previous.end() || !old->second->works()) continue;  // never worked: as loaded
     if (fresh != shaders_.end()) deleteObjects(*fresh->second);
@@ -188,6 +219,65 @@ void ShaderManager::reloadShaders() {
     logEntry("shader ", name, ": keeping the last working program");
   }
   for (auto& entry : previous) deleteObjects(*entry.second);
+}
+
+double ShaderManager::trialDrawMs(unsigned int program) {
+  GLint previousFbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previousFbo);
+  GLint previousProgram = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+  GLint previousTexture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+  glPushAttrib(GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  GLuint texture = 0;
+  GLuint fbo = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTrialSize, kTrialSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffersEXT(1, &fbo);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+  double ms = -1.0;
+  if (glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glUseProgramObjectARB(program);
+    const auto quad = [] {
+      glBegin(GL_QUADS);
+      glTexCoord2f(0, 0); glVertex2f(-1, -1);
+      glTexCoord2f(1, 0); glVertex2f(1, -1);
+      glTexCoord2f(1, 1); glVertex2f(1, 1);
+      glTexCoord2f(0, 1); glVertex2f(-1, 1);
+      glEnd();
+    };
+    glViewport(0, 0, 1, 1);
+    quad();
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    glViewport(0, 0, kTrialSize, kTrialSize);
+    quad();
+    glFinish();
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+  }
+  glUseProgramObjectARB(static_cast<GLhandleARB>(previousProgram));
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previousFbo));
+  glDeleteFramebuffersEXT(1, &fbo);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+  glDeleteTextures(1, &texture);
+  glPopAttrib();
+  return ms;
 }
 
 std::unique_ptr<Shader> ShaderManager::build(const std::string& name, const std::string& vertexSource,
@@ -243,9 +333,12 @@ std::unique_ptr<Shader> ShaderManager::build(const std::string& name, const std:
   shader->linked = linked == GL_TRUE;
   if (!shader->linked) {
     logEntry("shader ", name, ": program did not link");
-    std::vector<char> text(kInfoLogSize + 1, '\0');
+    GLint size = 0;
+    glGetProgramiv(shader->program, GL_INFO_LOG_LENGTH, &size);
+    size = std::max(size, kMinInfoLogSize);
+    std::vector<char> text(static_cast<size_t>(size) + 1, '\0');
     GLsizei length = 0;
-    glGetProgramInfoLog(shader->program, kInfoLogSize, &length, text.data());
+    glGetProgramInfoLog(shader->program, size, &length, text.data());
     std::string linkLog;
     if (length > 0) {
       linkLog.assign(text.data(), static_cast<size_t>(length));

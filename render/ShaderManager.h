@@ -37,8 +37,12 @@ class Shader {
   // Why it did not build, in one line for the screen ("data/shaders/glow.fs:3:
   // error: ..."); empty when it built.
   std::string problem;
+  // Both sources as read, to tell a changed pair from one read again.
+  std::string source;
+  // Built, but refused at a reload: a trial draw took far too long.
+  bool tooSlow = false;
 
-  bool works() const { return compiled && linked; }
+  bool works() const { return compiled && linked && !tooSlow; }
 
   // Makes this the active program (and the manager's current shader).
   void bind();
@@ -94,7 +98,20 @@ class ShaderManager {
   // whose new pair does not build (or cannot be read) keeps its previous
   // working program; when the vertex and fragment counts differ, every
   // program stays as it was. Names no longer listed are deleted.
+  //
+  // A pair whose sources changed is tried before it replaces a program:
+  // one draw into a kTrialSize square target. A pair whose trial takes more
+  // than kTrialLimitMs is refused like one that does not build (its last
+  // working program stays, the debug text says why): a full-window pass of
+  // it would take tens of seconds on a software renderer, and every frame
+  // with it would freeze the program.
   void reloadShaders();
+  static constexpr int kTrialSize = 16;
+  static constexpr double kTrialLimitMs = 50.0;
+  // The time of one trial draw of this program (after a first draw of one
+  // pixel, which the driver's compilation of it may slow); a negative value
+  // when there is no framebuffer to try it in.
+  static double trialDrawMs(unsigned int program);
   // Deletes every program and forgets every shader.
   void deleteAllShaders();
   // The shader of that name, or null after logging "Cannot find shader <name>!".

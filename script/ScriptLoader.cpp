@@ -184,6 +184,7 @@ bool ScriptLoader::readFile(const std::string& path) {
 
 void ScriptLoader::readText(const std::string& text) {
   lines_.clear();
+  errors_.clear();
   int counter = 0;
   bool inComment = false;
   int commentStart = 0;
@@ -233,6 +234,7 @@ void ScriptLoader::readText(const std::string& text) {
   // this line the log would only say "Parsing done!".
   if (inComment && commentHidLines) {
     logEntry("!! parse error on line(", commentStart, ") : comment is never closed, the rest of the file is ignored");
+    errors_.push_back("comment is never closed");
   }
   lineCount_ = static_cast<int>(lines_.size());
   lineIndex_ = 0;
@@ -252,6 +254,7 @@ bool ScriptLoader::nextLine(std::vector<std::string>& tokens, bool lowerCase) {
 
 void ScriptLoader::parseError(const std::string& message) {
   logEntry("!! parse error on line(", lastLineNumber_, ") : ", message);
+  errors_.push_back(message);
 }
 
 void ScriptLoader::skipBlock() {
@@ -283,6 +286,14 @@ bool ScriptLoader::load(const std::string& path, democore::DemoContext* producti
   }
   logEntry("Parsing done!");
   return true;
+}
+
+void ScriptLoader::loadText(const std::string& path, const std::string& text, democore::DemoContext* production) {
+  production_ = production;
+  logEntry("loading script ", path);
+  readText(text);
+  interpret(production);
+  logEntry("Parsing done!");
 }
 
 void ScriptLoader::interpret(democore::DemoContext* production) {

@@ -39,6 +39,9 @@ class ScriptLoader {
   // Reads and interprets the whole script. Always returns true; an
   // unreadable file is logged and leaves every store as it was.
   bool load(const std::string& path, democore::DemoContext* production);
+  // What load does with a file's text already read (the reload reads the
+  // file first, so a file that cannot be read leaves everything as it was).
+  void loadText(const std::string& path, const std::string& text, democore::DemoContext* production);
   // Fills the lines from the file; false (lines unchanged) when it cannot
   // be opened.
   bool readFile(const std::string& path);
@@ -65,6 +68,9 @@ class ScriptLoader {
   }
 
   const std::vector<ScriptLine>& lines() const { return lines_; }
+  // The parse errors of the text read last, without their line numbers
+  // (an edit above an old error moves it, and it is still the old error).
+  const std::vector<std::string>& errors() const { return errors_; }
   int lineIndex() const { return lineIndex_; }
   int lineCount() const { return lineCount_; }
   const std::string& namespaceName() const { return namespaceName_; }
@@ -98,6 +104,7 @@ class ScriptLoader {
   static const ScriptLoader* interpreting_;
 
   std::vector<ScriptLine> lines_;
+  std::vector<std::string> errors_;
   int lineIndex_ = 0;
   int lineCount_ = 0;
   int lastLineNumber_ = 0;

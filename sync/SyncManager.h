@@ -119,6 +119,10 @@ class SyncManager {
   void allTriggerLists(std::vector<TriggerList>& out) const;
   void allEvents(std::vector<Event>& out) const;
   void allBeats(std::vector<Beat>& out) const;
+  // The same without copies, valid until the next clear or add (for views
+  // that look at every frame and draw only what is on the screen).
+  const std::map<std::string, TriggerList>& triggerLists() const { return triggerLists_; }
+  const std::map<std::string, Event>& events() const { return events_; }
 
   // Every beat updated to the demo time (main loop, once per frame).
   void updateBeats();

@@ -3,6 +3,7 @@
 // with developer mode off nothing is watched.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -20,6 +21,16 @@ int occurrences(const std::string& text, const std::string& piece) {
   int count = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
   return count;
+}
+
+// Waits until the log holds `piece` at least `count` times.
+bool waitForCount(const LiveProgram& program, const std::string& piece, int count, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (occurrences(program.logText(), piece) >= count) return true;
+    sleepMs(100);
+  }
+  return occurrences(program.logText(), piece) >= count;
 }
 
 // Saved as an editor that writes a temporary and renames it over the file.
@@ -63,19 +74,26 @@ TEST(ProgramReload, EachSaveInDeveloperModeIsOneReload) {
       {"the shader fixed", [&] { save(run / "data/shaders/postprocess_invert.fs", fragment); },
        "reload: data/shaders/postprocess_invert.fs changed"},
   };
+  // After each save a marker picture is saved: its reload comes after any
+  // reload the case's own save could still cause (its events were read
+  // first and settle first), so once the marker is in the log the case's
+  // count is final, however slow the machine.
+  const char* const marker = "reload: data/graphics/zzmarker.png changed";
+  int markers = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int before = occurrences(program.logText(), c.logged);
     c.act();
-    for (int i = 0; i < 100 && occurrences(program.logText(), c.logged) == before; ++i) sleepMs(100);
-    sleepMs(1000);  // a second reload of the same save would come within this
+    ASSERT_TRUE(waitForCount(program, c.logged, before + 1, 120)) << program.logText();
+    save(run / "data/graphics/zzmarker.png", picture);
+    ASSERT_TRUE(waitForCount(program, marker, ++markers, 120)) << program.logText();
     EXPECT_EQ(occurrences(program.logText(), c.logged), before + 1) << program.logText();
   }
   const std::string log = program.logText();
-  EXPECT_EQ(occurrences(log, "reload: "), 4) << log;
+  EXPECT_EQ(occurrences(log, "reload: ") - occurrences(log, marker), 4) << log;
   EXPECT_EQ(occurrences(log, "OpenGL error!"), 0) << log;
 
-  screen.xdotool("search --name \"time =\" windowfocus --sync");
+  screen.xdotool("search --sync --name \"time =\" windowfocus --sync");
   screen.xdotool("keydown Escape");
   EXPECT_TRUE(program.wait(30));
   EXPECT_EQ(program.exitCode(), 0) << program.standardError();

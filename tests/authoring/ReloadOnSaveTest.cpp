@@ -1,6 +1,8 @@
 // Reloading on save without a window: which reload a saved path calls for,
 // what a reload's report keeps and for how long, and a saved script whose
 // errors reach the debug text.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -227,6 +229,43 @@ TEST_F(SavedScriptTest, AScriptThatIsGoneIsNotReloadedUntilItComesBack) {
   writeFile("data/script.txt", "namespace probe\n{\nint value = 4\n}\n");
   EXPECT_EQ(settle(6000), 1);
   EXPECT_EQ(Params::instance().getInt("probe", "value"), 4);
+}
+
+TEST_F(SavedScriptTest, AFileReplacedByOneThatCannotBeReadIsSaidOnScreenAndChangesNothing) {
+  struct Case {
+    const char* what;
+    const char* path;
+    const char* shown;
+  } cases[] = {
+      {"a script replaced by a FIFO", "data/script.txt", "cannot reload data/script.txt: not a regular file"},
+      {"a picture replaced by a FIFO", "data/graphics/noise1.png",
+       "cannot reload data/graphics/noise1.png: not a regular file"},
+  };
+  std::int64_t now = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CapturedLog log{kLogTime};
+    fs::remove(c.path);
+    ASSERT_EQ(::mkfifo(c.path, 0644), 0);
+    settle(now);
+    const std::vector<std::string> shown = overlayAt(now + FileWatcher::kSettleMs);
+    bool found = false;
+    for (const std::string& line : shown) found = found || line.rfind(c.shown, 0) == 0;
+    EXPECT_TRUE(found) << ::testing::PrintToString(shown) << log.text();
+    EXPECT_EQ(Params::instance().getInt("probe", "value"), 1);
+    fs::remove(c.path);
+    now += 100000;
+  }
+}
+
+TEST_F(SavedScriptTest, APictureThatCannotBeDecodedIsSaidOnScreen) {
+  CapturedLog log{kLogTime};
+  writeFile("data/graphics/noise1.png", "not a png at all");
+  settle(5000);
+  const std::vector<std::string> shown = overlayAt(5000 + FileWatcher::kSettleMs);
+  EXPECT_TRUE(containsLine(shown, "cannot reload picture data/graphics/noise1.png: it could not be read or decoded "
+                                  "(see log.txt); the texture stays as it was"))
+      << ::testing::PrintToString(shown) << log.text();
 }
 
 TEST_F(SavedScriptTest, OtherFilesOfTheFoldersReloadNothing) {

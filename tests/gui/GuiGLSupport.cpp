@@ -76,6 +76,7 @@ void GuiGLTest::beginFrame() {
 
 void GuiGLTest::endFrame() {
   demogui::GUIManager::instance().draw();
+  if (afterGui) afterGui();
   glFinish();
   pixels_.assign(static_cast<size_t>(kWidth) * kHeight * 3, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

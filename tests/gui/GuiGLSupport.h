@@ -8,6 +8,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ class GuiGLTest : public ::testing::Test {
   // Saves the last frame as a PNG next to the program under test, for a
   // person to look at; returns the path.
   std::string saveFrame(const std::string& name) const;
+
+  // Drawn after the GUI in every frame when set (the debug text's place in
+  // the frame loop).
+  std::function<void()> afterGui;
 
   BareDemo demo;
   DemoGuiHost host{&demo};

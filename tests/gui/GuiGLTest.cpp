@@ -3,6 +3,8 @@
 // frame that bound a shader and a texture.
 
 #include "GuiGLSupport.h"
+#include "render/DebugOverlay.h"
+#include "render/FontManager.h"
 #include "render/RenderStats.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
@@ -162,6 +164,33 @@ TEST_F(GuiGL, CtrlFourShowsTheMusicViewWithALaneForEachEventAndList) {
   // below the bands.
   EXPECT_GT(darkPixels(20, 250, 120, 200), 50) << saved;
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Problems in the debug text are seen while the GUI is up: drawn after it
+// on a dark strip, and a line too long for the window ends at its edge.
+TEST_F(GuiGL, TheDebugTextShowsOverTheGuiAndLongLinesEndAtTheWindowsEdge) {
+  FontManager::instance().addFont("debugfont", "data/fonts/testi.fnt", "testi_0.png");
+  DebugOverlay& overlay = DebugOverlay::instance();
+  overlay.clear();
+  overlay.addLine("data/shaders/glow.fs:12: error: 'x' undeclared " + std::string(400, 'W'));
+  afterGui = [&overlay] { overlay.draw(true); };
+  frame();
+  const std::string saved = saveFrame("gui-debug-text.png");
+  afterGui = nullptr;
+  overlay.clear();
+  int light = 0;
+  for (int y = 20; y < 32; ++y) {
+    for (int x = 5; x < 300; ++x) light += isLight(pixel(x, y)) ? 1 : 0;
+  }
+  EXPECT_GT(light, 40) << "no debug text over the GUI; see " << saved;
+  // The line is cut: the last columns of the window stay the strip's dark.
+  int lightAtEdge = 0;
+  for (int y = 20; y < 32; ++y) lightAtEdge += isLight(pixel(kWidth - 2, y)) ? 1 : 0;
+  EXPECT_EQ(lightAtEdge, 0) << saved;
 }
 
 }  // namespace

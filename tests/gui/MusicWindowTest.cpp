@@ -63,6 +63,8 @@ class GuiMusicWindow : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
+    // Far past every time the cases click on: a seek stays before the end.
+    demo.setEndTime(600000);
     start();
   }
   // A fresh GUI in view 4, the clock at `ms`.
@@ -144,6 +146,16 @@ TEST_F(GuiMusicWindow, CtrlFourShowsTheMusicWindowAloneAndTheOtherViewsStay) {
   EXPECT_EQ(m.musicWindow->y, 100);
   EXPECT_EQ(m.musicWindow->width, kScreenWidth);
   EXPECT_EQ(m.musicWindow->height, kScreenHeight - 150);
+}
+
+TEST_F(GuiMusicWindow, AClickPastTheDemoEndHoldsTheDemoAtItsEndInsteadOfEndingTheRun) {
+  demo.setEndTime(62000);
+  start(60000);
+  click(kNowX + 200, 300, [&] { update(); });  // 64000 ms
+  EXPECT_EQ(now(), 61999);
+  EXPECT_TRUE(demo.holdingAtEnd());
+  EXPECT_TRUE(demo.isRunning());
+  DemoSystem::instance().setPaused(false);
 }
 
 TEST_F(GuiMusicWindow, AClickMovesTheTimeToTheTimeUnderTheMouse) {

@@ -36,13 +36,13 @@ TEST(ProgramGui, TabShowsTheTimelineViewOverTheRunningDemo) {
                       screen.name());
   const bool started = program.waitForLog("starting demo now!", 60);
   if (started) {
-    sleepMs(2000);
+    ASSERT_EQ(screen.xdotool("search --sync --name \"time =\""), 0) << "the window has no developer title";
     Screenshot before;
     ASSERT_TRUE(before.take(screen));
     // Where the timeline window will be, the demo is dark.
     EXPECT_LT(before.brightness(20, 320, 760, 220), 120.0);
 
-    screen.xdotool("search --name \"time =\" windowfocus --sync");
+    screen.xdotool("search --sync --name \"time =\" windowfocus --sync");
     screen.xdotool("mousemove 500 200");
     screen.xdotool("key Tab");
     Screenshot after;
@@ -55,8 +55,17 @@ TEST(ProgramGui, TabShowsTheTimelineViewOverTheRunningDemo) {
     const std::string saved = after.savePng("gui-program-view1.png");
     EXPECT_TRUE(shown) << "the timeline window did not appear; see " << saved;
     if (shown) {
-      sleepMs(2000);  // the help window fits itself from its second frame
-      ASSERT_TRUE(after.take(screen));
+      // The help window fits itself from its second frame: the picture is
+      // looked at until it is complete, for two minutes at most.
+      const auto complete = [&] {
+        const Rgb now = after.at(400, 540);
+        return after.brightness(25, 40, 120, 60) > 180.0 && after.brightness(25, 125, 120, 60) > 180.0 &&
+               after.brightness(760, 40, 8, 100) > 180.0 && now[0] > 180 && now[1] < 80;
+      };
+      for (int i = 0; i < 240 && !complete(); ++i) {
+        sleepMs(500);
+        ASSERT_TRUE(after.take(screen));
+      }
       after.savePng("gui-program-view1.png");
       // General information and render statistics at the top left, the
       // help window at the top right, fitted to 170 pixels.
@@ -70,7 +79,7 @@ TEST(ProgramGui, TabShowsTheTimelineViewOverTheRunningDemo) {
     }
     // Escape ends the run.
     screen.xdotool("keydown Escape");
-    program.wait(30);
+    EXPECT_TRUE(program.wait(120)) << "still running after Escape";
   }
   EXPECT_TRUE(started) << program.logText() << program.standardError();
   EXPECT_EQ(program.exitCode(), 0) << program.standardError();

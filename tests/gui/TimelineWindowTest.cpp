@@ -181,3 +181,33 @@ TEST_F(GuiTimeline, ATriggerListBoxRunsFromItsFirstTriggerToTheEndOfItsLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ten thousand events and trigger lists, all spanning the screen, each list
+// with a hundred triggers spread over ten minutes: the window draws what is
+// on the screen once, not every event, list and trigger.
+TEST_F(GuiTimeline, ThousandsOfLanesDrawOnlyWhatTheScreenShows) {
+  democore::SyncManager& sync = democore::SyncManager::instance();
+  for (int i = 0; i < 10000; ++i) {
+    democore::Event e;
+    e.name = "event" + std::to_string(i);
+    e.time = (i % 50) * 100;  // fifty different starts
+    e.length = 600000;
+    sync.addEvent(e.name, e);
+    democore::TriggerList list;
+    list.name = "triggers" + std::to_string(i);
+    for (int k = 0; k < 100; ++k) list.add({k * 6000 + (i % 7) * 200, 500, 1.0f});
+    sync.addTriggerList(list.name, list);
+  }
+  at(300000);
+  // The screen is 800 pixels at 100 ms each: 80 s of the ten minutes, about
+  // 14 triggers of a list, in 7 different places.
+  EXPECT_LT(painter.shapes.size(), 1000u) << "drawn off the screen or on top of each other";
+  EXPECT_LE(painter.texts.size(), 2u * (kScreenWidth / 8) + 10);
+  EXPECT_NE(painter.findText("event: event0"), nullptr);
+  EXPECT_NE(painter.findText("triggers: triggers0"), nullptr);
+  sync.clear();
+}
+
+}  // namespace

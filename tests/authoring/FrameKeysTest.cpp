@@ -1,0 +1,124 @@
+// The frame loop's message step at a low frame rate: every message waiting
+// is taken in one frame, so a key let go is up in the next frame however
+// many repeats the keyboard queued, and the reload keys act once per press.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Demo.h"
+#include "app/DemoSystem.h"
+#include "app/MainLoop.h"
+#include "base/Keys.h"
+#include "platform/Platform.h"
+#include "render/ShaderManager.h"
+#include "script/Params.h"
+#include "sync/SyncManager.h"
+#include "support/CapturedLog.h"
+#include "support/TempFolder.h"
+#include "support/TextFiles.h"
+#include "support/WindowKeys.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FrameKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override { releaseAllKeys(); }
+  void TearDown() override { releaseAllKeys(); }
+  GLWindow& window() { return DemoSystem::instance().window(); }
+  bool frame(int* quit = nullptr) { return takeFrameMessages(window(), quit); }
+};
+
+TEST_F(FrameKeysTest, AKeyLetGoIsUpInTheNextFrameWhateverRepeatsWereQueued) {
+  struct Case {
+    const char* what;
+    int repeats;  // the keyboard's repeats queued behind one slow frame
+  } cases[] = {{"held with a few repeats", 5}, {"held for seconds", 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    queueKeyDown(vk::Right);
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(window().keyPressed(vk::Right));
+    for (int i = 0; i < c.repeats; ++i) queueKeyDown(vk::Right);
+    queueKeyUp(vk::Right);
+    EXPECT_FALSE(frame());
+    EXPECT_FALSE(window().keyHeld(vk::Right)) << "the key is up in the frame that took the release";
+    EXPECT_FALSE(frame());
+    EXPECT_FALSE(window().keyPressed(vk::Right));
+  }
+}
+
+TEST_F(FrameKeysTest, ATapWithinOneFrameIsHeldForThatFrameAndUpInTheNext) {
+  for (int taps : {1, 40}) {
+    SCOPED_TRACE(taps);
+    queueKeyDown(vk::Control);
+    for (int i = 0; i < taps; ++i) {
+      queueKeyDown('4');
+      queueKeyUp('4');
+    }
+    queueKeyUp(vk::Control);
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(window().keyPressed('4')) << "one press";
+    EXPECT_TRUE(window().keyHeld('4') && window().keyHeld(vk::Control)) << "Ctrl+4 is seen as held";
+    EXPECT_FALSE(frame());
+    EXPECT_FALSE(window().keyHeld('4') || window().keyHeld(vk::Control));
+    EXPECT_FALSE(window().keyPressed('4'));
+  }
+}
+
+TEST_F(FrameKeysTest, EscapeBehindManyTapsIsSeenInTheSameFrame) {
+  for (int i = 0; i < 140; ++i) {
+    queueKeyDown(vk::Left);
+    queueKeyUp(vk::Left);
+  }
+  queueKeyDown(vk::Escape);
+  EXPECT_FALSE(frame());
+  EXPECT_TRUE(window().keyHeld(vk::Escape));
+}
+
+TEST_F(FrameKeysTest, AQuitEndsTheStepAndLeavesWhatFollowsQueued) {
+  queueKeyDown(vk::Space);
+  platform::postQuit(3);
+  queueKeyDown(vk::Tab);
+  int code = 0;
+  EXPECT_TRUE(frame(&code));
+  EXPECT_EQ(code, 3);
+  EXPECT_TRUE(window().keyPressed(vk::Space));
+  EXPECT_FALSE(window().keyPressed(vk::Tab));
+  EXPECT_FALSE(frame());
+  EXPECT_TRUE(window().keyPressed(vk::Tab));
+}
+
+class ScriptDemo : public democore::Demo {
+ public:
+  explicit ScriptDemo(const std::string& path) : Demo(1, path, NoStartup{}) {}
+};
+
+TEST_F(FrameKeysTest, ReloadKeysActOncePerPressHoweverLongTheyAreHeld) {
+  TempWorkFolder dir{"lh-framekeys"};
+  fs::create_directories("data/shaders");
+  writeFile("data/script.txt", "namespace probe\n{\nint value = 1\n}\n");
+  ScriptDemo demo("data/script.txt");
+  DemoSystem& system = DemoSystem::instance();
+  system.devMode = true;
+  for (int key : {int(vk::F1), int(vk::F2), int('J')}) {
+    SCOPED_TRACE(key);
+    CapturedLog log;
+    queueKeyDown(key);
+    for (int i = 0; i < 5; ++i) {
+      if (i > 0 && i % 2 == 0) queueKeyDown(key);  // the keyboard's repeats
+      frame();
+      system.handleKeys(&demo);
+    }
+    EXPECT_EQ(log.occurrences("loading script data/script.txt"), 1) << log.text();
+    queueKeyUp(key);
+    frame();
+    system.handleKeys(&demo);
+  }
+  Params::instance().reset();
+  democore::SyncManager::instance().clear();
+  ShaderManager::instance().clear();
+}
+
+}  // namespace
