@@ -161,9 +161,10 @@ std::vector<std::string> ffmpegArguments(const VideoEncoding& e) {
   args.insert(args.end(), {"-map", "0:v:0"});
   if (audio) args.insert(args.end(), {"-map", "1:a:0"});
   // The encoder shares the cores with the software renderer, so it gets the
-  // cheapest preset; one step lower on the quality scale than the former
-  // "fast" at 18 keeps SSIM and PSNR against the rendered frames at least
-  // as high, for about a seventh of the encoding time and larger files.
+  // cheapest preset; slower presets pack the film grain tighter but take
+  // the renderer's time. The default CRF 23 keeps the whole demo at 1280x720
+  // and 30 fps under 10 Mbit/s, a size that can be shared; the grain of the
+  // noisiest scenes is what is lost first (bench/video-quality measures it).
   args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", std::to_string(e.crf), "-pix_fmt", "yuv420p"});
   if (audio) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
   if (e.matroska) {

@@ -76,7 +76,7 @@ struct VideoEncoding {
   std::string audioPath;   // the music file; empty for a silent video
   int audioStartMs = 0;
   int audioLengthMs = 0;
-  int crf = 17;            // x264's quality scale: 0 is lossless, 51 the worst
+  int crf = 23;            // x264's quality scale: 0 is lossless, 51 the worst
 };
 
 // The argument list for the ffmpeg program (without the program itself):

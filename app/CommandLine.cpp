@@ -106,7 +106,7 @@ std::string usageText() {
          "                       its folder (they go only once the new capture has succeeded)\n"
          "  --resume             continue a capture into a folder: keep its complete frames\n"
          "                       and render the rest\n"
-         "  --crf N              quality of a video capture, x264's scale 0-51 (default 17;\n"
+         "  --crf N              quality of a video capture, x264's scale 0-51 (default 23;\n"
          "                       0 is lossless)\n"
          "  --sharp              size the post-processing for the capture's mode instead of\n"
          "                       1024x1024, so a large capture is sharp\n"

@@ -21,7 +21,7 @@ struct CommandLine {
   std::string capturePath;
   bool replace = false;  // a frames folder may hold an earlier capture's frames
   bool resume = false;   // a frames folder keeps its complete frames; the rest are rendered
-  int crf = 17;          // x264 quality of a video capture (0: lossless)
+  int crf = 23;          // x264 quality of a video capture (0: lossless)
   bool sharp = false;    // post-processing targets sized for the output, not 1024
   int fps = 60;
   int endMs = -1;

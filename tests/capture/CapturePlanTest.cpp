@@ -138,7 +138,7 @@ TEST(CapturePlan, FfmpegReadsRawFramesAndTheMusicCutToTheRange) {
   EXPECT_EQ(after(args, "-ss"), "1.500");
   EXPECT_EQ(after(args, "-t"), "5.000");
   EXPECT_EQ(after(args, "-c:v"), "libx264");
-  EXPECT_EQ(after(args, "-crf"), "17");
+  EXPECT_EQ(after(args, "-crf"), "23");
   EXPECT_EQ(after(args, "-c:a"), "aac");
   EXPECT_EQ(after(args, "-movflags"), "+faststart");
   // The cut belongs to the music input: -ss and -t come before its -i.

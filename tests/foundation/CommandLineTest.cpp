@@ -125,7 +125,7 @@ TEST(CommandLine, CaptureRunsUnattendedInAWindowOfTheModeOr1920x1080) {
   ASSERT_TRUE(parseCommandLine({"--capture", "frames", "--resume", "--sharp"}, cl, error)) << error;
   EXPECT_TRUE(cl.resume);
   EXPECT_TRUE(cl.sharp);
-  EXPECT_EQ(cl.crf, 17);
+  EXPECT_EQ(cl.crf, 23);
   ASSERT_TRUE(parseCommandLine({"--capture", "out.mkv", "--crf", "0"}, cl, error)) << error;
   EXPECT_EQ(cl.crf, 0);
   EXPECT_FALSE(cl.resume);
