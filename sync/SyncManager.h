@@ -108,6 +108,13 @@ class SyncManager {
 
   // The beat, or nullptr (no log line).
   const Beat* getBeat(const std::string& name) const;
+  // The list or event, or nullptr when the name is not held (no log line:
+  // the sync editor asks for names that may have been deleted).
+  const TriggerList* findTriggerList(const std::string& name) const;
+  const Event* findEvent(const std::string& name) const;
+  // Forgets one list or event; false when the name was not held.
+  bool removeTriggerList(const std::string& name);
+  bool removeEvent(const std::string& name);
   // The list or event; a missing name logs "Cannot find triggers NAME!" or
   // "Cannot find event NAME!" and returns an empty list or an event that
   // never starts.
