@@ -52,6 +52,13 @@ bool saveSyncBlocks(const std::string& path, const std::vector<democore::SyncBlo
 // leaving the old file and no temporary file behind.
 bool replaceFileSafely(const std::string& path, const std::string& text, std::string& error);
 
+// True when the file at `path` holds exactly the bytes the last successful
+// save through replaceFileSafely wrote: the program's own save, which the
+// file watcher must not read back as an outside change (the sync manager
+// already holds what it says, and reading the script again would reset the
+// beats and the editor's undo steps).
+bool isOwnSave(const std::string& path);
+
 // A trigger's script line: "time length", and " power" unless the power is
 // exactly 1, written so that the reader reads back the same float.
 std::string formatTriggerLine(const democore::Trigger& trigger);

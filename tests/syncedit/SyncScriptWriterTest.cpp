@@ -274,6 +274,10 @@ TEST_F(SyncScriptWriterTest, EditSaveReloadThroughTheFile) {
     ++files;
   }
   EXPECT_EQ(files, 1);
+  // The watcher can tell the program's own save from an outside one.
+  EXPECT_TRUE(syncscript::isOwnSave(path));
+  writeFile(path, saved + "# a remark typed in an editor\n");
+  EXPECT_FALSE(syncscript::isOwnSave(path));
 }
 
 // A disk that takes no more bytes (the file size limit stands in for a full
