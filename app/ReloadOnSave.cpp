@@ -9,6 +9,7 @@
 #include "render/DebugOverlay.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "script/SyncScriptWriter.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ int ReloadOnSave::poll(std::int64_t nowMs) {
     const SavedKind kind = classifySaved(path, paths_);
     // A file that is gone stays as it was loaded until it is needed again.
     if (kind == SavedKind::Other || !isPlainFile(path)) continue;
-    if (kind == SavedKind::Script && demo_) scripts.push_back(path);
+    // The music view's own save of its sync edits is already in memory.
+    if (kind == SavedKind::Script && demo_ && !syncscript::isOwnSave(path)) scripts.push_back(path);
     if (kind == SavedKind::Shader) shaders.push_back(path);
     if (kind == SavedKind::Picture) pictures.push_back(path);
   }

@@ -540,17 +540,22 @@ bool isOwnSave(const std::string& path) {
   return text.size() == own.size && std::hash<std::string>()(text) == own.hash;
 }
 
-bool saveSyncBlocks(const std::string& path, const std::vector<SyncBlockState>& states, std::string& error) {
+bool saveSyncBlocksTo(const std::string& script, const std::string& output, const std::vector<SyncBlockState>& states,
+                      std::string& error) {
   std::string text;
   std::string refusal;
-  if (!files::readAll(path, text, files::kTextLimit, &refusal)) {
-    error = "cannot read " + path + (refusal.empty() ? std::string() : " (" + refusal + ")");
+  if (!files::readAll(script, text, files::kTextLimit, &refusal)) {
+    error = "cannot read " + script + (refusal.empty() ? std::string() : " (" + refusal + ")");
     return false;
   }
   std::string updated;
   if (!rewriteSyncBlocks(text, states, updated, error)) return false;
-  if (updated == text) return true;
-  return replaceFileSafely(path, updated, error);
+  if (output == script && updated == text) return true;
+  return replaceFileSafely(output, updated, error);
+}
+
+bool saveSyncBlocks(const std::string& path, const std::vector<SyncBlockState>& states, std::string& error) {
+  return saveSyncBlocksTo(path, path, states, error);
 }
 
 }  // namespace syncscript

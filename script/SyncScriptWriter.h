@@ -45,6 +45,10 @@ bool rewriteSyncBlocks(const std::string& text, const std::vector<democore::Sync
 // it was. A rewrite that changes nothing leaves the file alone.
 bool saveSyncBlocks(const std::string& path, const std::vector<democore::SyncBlockState>& blocks,
                     std::string& error);
+// The same, read from `script` and written to `output` (another file: the
+// copy that keeps edits not saved), written even when nothing changed.
+bool saveSyncBlocksTo(const std::string& script, const std::string& output,
+                      const std::vector<democore::SyncBlockState>& blocks, std::string& error);
 
 // Replaces the file at `path` with `text` through a temporary file in the
 // same folder, flushed to disk and renamed over it; the file keeps its

@@ -116,6 +116,7 @@ void SyncManager::clear() {
   beats_.clear();
   triggerLists_.clear();
   events_.clear();
+  ++generation_;
 }
 
 void SyncManager::addBeat(const std::string& name, const Beat& beat) {

@@ -99,6 +99,9 @@ class SyncManager {
 
   // Discards every beat, trigger list and event.
   void clear();
+  // Counts the clears: a reader of the script clears first, so a change of
+  // this number tells an editor that what it held was replaced.
+  unsigned generation() const { return generation_; }
 
   // Each add stores under the name, replacing what was there. A beat is
   // reset when added.
@@ -156,6 +159,7 @@ class SyncManager {
   std::map<std::string, Event> events_;
   std::function<int()> clock_;
   int time_ = 0;
+  unsigned generation_ = 0;
 };
 
 }  // namespace democore
