@@ -317,7 +317,9 @@ bool SyncEditInput::keys(int mx, int my, GUIWindow& owner, GuiHost* program) {
     pendingEventTime_ = mouseTime;
     if (owner.manager) {
       owner.manager->openDialog(&owner, 3, event ? kNewEventDialog : kNewListDialog);
-      if (owner.manager->textInputDialog) owner.manager->textInputDialog->setText("");
+      if (owner.manager->textInputDialog) {
+        owner.manager->textInputDialog->setText(event ? "newevent" : "newtriggers");
+      }
     }
     return true;
   }

@@ -81,6 +81,8 @@ class SyncEditInput {
   bool saveUnsavedCopy(GuiHost* program);
 
   const std::string& message() const { return message_; }
+  // The lanes as last drawn (tests aim the mouse with them).
+  const std::vector<EditLane>& lanes() const { return lanes_; }
 
  private:
   enum class Press { None, Item, Edge, Box };
