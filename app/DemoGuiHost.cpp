@@ -8,7 +8,9 @@
 #include "app/DemoSystem.h"
 #include "app/Sound.h"
 #include "app/SplineFiles.h"
+#include "base/Files.h"
 #include "math/SplineManager.h"
+#include "script/SyncScriptWriter.h"
 
 using demomath::SplineManager;
 
@@ -89,6 +91,15 @@ bool DemoGuiHost::loadSpline(const std::string& name, demomath::Spline* spline) 
 }
 
 bool DemoGuiHost::saveSpline(const demomath::Spline& spline) { return splinefiles::saveSpline(spline); }
+
+bool DemoGuiHost::saveSyncBlocks(const std::vector<democore::SyncBlockState>& blocks, bool unsavedCopy,
+                                 std::string& where, std::string& error) {
+  auto* demo = dynamic_cast<democore::Demo*>(production_);
+  if (!demo) return GuiHost::saveSyncBlocks(blocks, unsavedCopy, where, error);
+  const std::string script = files::resolvePath(demo->scriptPath());
+  where = demo->scriptPath() + (unsavedCopy ? ".unsaved" : "");
+  return syncscript::saveSyncBlocksTo(script, unsavedCopy ? script + ".unsaved" : script, blocks, error);
+}
 
 DemoGuiHost& programGuiHost(democore::DemoContext* production) {
   static DemoGuiHost host(nullptr);

@@ -45,6 +45,8 @@ class DemoGuiHost : public demogui::GuiHost {
   std::string splineFilePath(const std::string& name) override;
   bool loadSpline(const std::string& name, demomath::Spline* spline) override;
   bool saveSpline(const demomath::Spline& spline) override;
+  bool saveSyncBlocks(const std::vector<democore::SyncBlockState>& blocks, bool unsavedCopy, std::string& where,
+                      std::string& error) override;
 
  private:
   democore::DemoContext* production_;  // not owned

@@ -18,6 +18,7 @@
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
 #include "gui/GUIManager.h"
+#include "gui/SyncEditInput.h"
 #include "math/Random.h"
 #include "platform/Platform.h"
 #include "poemdisk/PoetryDisk.h"
@@ -349,6 +350,8 @@ int runProduction() {
       if (frameLimit > 0 && frames >= frameLimit) running = false;
     }                                                            // 16. again while running
     if (demo) demo->setReloadListener(nullptr);
+    // Sync edits of the music view not saved are kept beside the script.
+    if (demo && !capture && system.devMode) demogui::syncEditor().saveUnsavedCopy(&programGuiHost(demo));
     saves.reset();
     if (capture && !captureError.empty()) capture.reset();
     if (capture) exitCode = capture->end();

@@ -9,6 +9,7 @@
 #include "render/DebugOverlay.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "script/SyncScriptWriter.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ int ReloadOnSave::poll(std::int64_t nowMs) {
       }
       continue;
     }
-    if (kind == SavedKind::Script && demo_) scripts.push_back(path);
+    // The music view's own save of its sync edits is already in memory.
+    if (kind == SavedKind::Script && demo_ && !syncscript::isOwnSave(path)) scripts.push_back(path);
     if (kind == SavedKind::Shader) shaders.push_back(path);
     if (kind == SavedKind::Picture) pictures.push_back(path);
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gui/GUIInput.h"
+#include "sync/SyncEdit.h"
 
 namespace demomath {
 class Spline;
@@ -80,6 +81,20 @@ class GuiHost : public InputSource {
   virtual std::string splineFilePath(const std::string& name) = 0;
   virtual bool loadSpline(const std::string& name, demomath::Spline* spline) = 0;
   virtual bool saveSpline(const demomath::Spline& spline) = 0;
+
+  // The music view's sync edits, written into the production's script
+  // where its blocks stand, or, with `unsavedCopy`, into a copy beside it
+  // (the script's name + ".unsaved") that keeps edits not saved at quit.
+  // `where` names the file written for messages. False, with the reason,
+  // when it cannot be written; a host without a script refuses.
+  virtual bool saveSyncBlocks(const std::vector<democore::SyncBlockState>& blocks, bool unsavedCopy,
+                              std::string& where, std::string& error) {
+    (void)blocks;
+    (void)unsavedCopy;
+    where.clear();
+    error = "this program has no script to save sync data into";
+    return false;
+  }
 };
 
 }  // namespace demogui

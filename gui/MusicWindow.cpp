@@ -13,6 +13,7 @@
 #include "gui/GUIInput.h"
 #include "gui/GuiHost.h"
 #include "gui/GuiPainter.h"
+#include "gui/SyncEditInput.h"
 
 namespace demogui {
 namespace {
@@ -86,7 +87,21 @@ bool MusicWindow::inTimeArea(int px, int py) const {
 bool MusicWindow::update() {
   // A drag ends with the button, wherever the mouse was let go.
   if (!input().leftDown) dragging_ = false;
-  return GUIWindow::update();
+  // The sync editor: its frame, then its keys while the mouse is over the view.
+  const InputState& in = input();
+  const bool keyTaken = editSyncFrame(in.mouseX, in.mouseY);
+  return GUIWindow::update() || keyTaken;
+}
+
+bool MusicWindow::editSyncFrame(int mx, int my) {
+  SyncEditInput& editor = syncEditor();
+  editor.setAxis(axis(), timeLeft(), timeRight());
+  editor.frame(host());
+  return contains(mx, my) && editor.keys(mx, my, *this, host());
+}
+
+void MusicWindow::onDialogResult(const std::string& id, const DialogAnswer& answer) {
+  if (answer.yes) syncEditor().dialogResult(id, answer.text);
 }
 
 void MusicWindow::seekUnderMouse() {
@@ -101,6 +116,7 @@ void MusicWindow::seekUnderMouse() {
 
 void MusicWindow::onLeftPressed() {
   const InputState& in = input();
+  if (syncEditor().leftPressed(in.mouseX, in.mouseY)) return;
   dragging_ = inTimeArea(in.mouseX, in.mouseY);
   if (dragging_) seekUnderMouse();
 }
@@ -109,10 +125,14 @@ void MusicWindow::onLeftHeld() {
   // Only a moving mouse seeks: seeking the music to where it already plays
   // every frame would stutter.
   const InputState& in = input();
+  syncEditor().leftHeld(in.mouseX, in.mouseY);
   if (dragging_ && !in.leftPressed && in.mouseDeltaX() != 0) seekUnderMouse();
 }
 
-void MusicWindow::onLeftReleased() { dragging_ = false; }
+void MusicWindow::onLeftReleased() {
+  dragging_ = false;
+  syncEditor().leftReleased(input().mouseX, input().mouseY, host());
+}
 
 void MusicWindow::onRightPressed() {
   const InputState& in = input();
@@ -204,6 +224,13 @@ void MusicWindow::draw() {
       layoutLanes(names, lanesTop, bottom, L + 4, 2 * L + 14, firstLane_, labelWidth, measureText);
   firstLane_ = lanes.first;
   nameColumnScrolls_ = lanes.hidden > 0;
+  std::vector<EditLane> editLanes;
+  for (const Lane& lane : lanes.lanes) {
+    const bool isEvent = lane.index < static_cast<int>(events.size());
+    editLanes.push_back({isEvent ? democore::SyncKind::Event : democore::SyncKind::Trigger,
+                         names[static_cast<size_t>(lane.index)], lane.top, lane.height});
+  }
+  syncEditor().setLanes(editLanes);
 
   // Lane stripes and names, and the name column's edge.
   for (const Lane& lane : lanes.lanes) {
@@ -336,6 +363,7 @@ void MusicWindow::draw() {
   const std::string nowText = format(timeAxis.now);
   fillRect(timeAxis.nowX + 1, y + 1, textWidth(nowText) + 4, rulerBottom - y - 2, palette.widgetFill);
   drawText(timeAxis.nowX + 3, y + 3, nowText, kRed, kTopLeft);
+  syncEditor().draw(x, y, width);
 
   drawWidgets();
 }

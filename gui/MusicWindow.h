@@ -34,6 +34,7 @@ class MusicWindow : public GUIWindow {
   void onLeftReleased() override;
   void onRightPressed() override;
   void onWheel() override;
+  void onDialogResult(const std::string& id, const DialogAnswer& answer) override;
 
   // The time axis as it stands now (the current demo time at the now line).
   TimeAxis axis() const;
@@ -52,6 +53,9 @@ class MusicWindow : public GUIWindow {
  private:
   bool inTimeArea(int px, int py) const;
   void seekUnderMouse();
+  // The sync editor's part of a frame (gui/SyncEditInput.h); true when it
+  // took a key.
+  bool editSyncFrame(int mx, int my);
   void drawWaveform(const TimeAxis& timeAxis, int top, int bottom);
 
   int zoom_ = kStartZoom;

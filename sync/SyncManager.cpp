@@ -116,6 +116,7 @@ void SyncManager::clear() {
   beats_.clear();
   triggerLists_.clear();
   events_.clear();
+  ++generation_;
 }
 
 void SyncManager::addBeat(const std::string& name, const Beat& beat) {
@@ -138,6 +139,20 @@ const Beat* SyncManager::getBeat(const std::string& name) const {
   const auto it = beats_.find(name);
   return it == beats_.end() ? nullptr : &it->second;
 }
+
+const TriggerList* SyncManager::findTriggerList(const std::string& name) const {
+  const auto it = triggerLists_.find(name);
+  return it == triggerLists_.end() ? nullptr : &it->second;
+}
+
+const Event* SyncManager::findEvent(const std::string& name) const {
+  const auto it = events_.find(name);
+  return it == events_.end() ? nullptr : &it->second;
+}
+
+bool SyncManager::removeTriggerList(const std::string& name) { return triggerLists_.erase(name) != 0; }
+
+bool SyncManager::removeEvent(const std::string& name) { return events_.erase(name) != 0; }
 
 const TriggerList& SyncManager::getTriggerList(const std::string& name) const {
   const auto it = triggerLists_.find(name);

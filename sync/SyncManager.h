@@ -99,6 +99,9 @@ class SyncManager {
 
   // Discards every beat, trigger list and event.
   void clear();
+  // Counts the clears: a reader of the script clears first, so a change of
+  // this number tells an editor that what it held was replaced.
+  unsigned generation() const { return generation_; }
 
   // Each add stores under the name, replacing what was there. A beat is
   // reset when added.
@@ -108,6 +111,13 @@ class SyncManager {
 
   // The beat, or nullptr (no log line).
   const Beat* getBeat(const std::string& name) const;
+  // The list or event, or nullptr when the name is not held (no log line:
+  // the sync editor asks for names that may have been deleted).
+  const TriggerList* findTriggerList(const std::string& name) const;
+  const Event* findEvent(const std::string& name) const;
+  // Forgets one list or event; false when the name was not held.
+  bool removeTriggerList(const std::string& name);
+  bool removeEvent(const std::string& name);
   // The list or event; a missing name logs "Cannot find triggers NAME!" or
   // "Cannot find event NAME!" and returns an empty list or an event that
   // never starts.
@@ -153,6 +163,7 @@ class SyncManager {
   std::map<std::string, Event> events_;
   std::function<int()> clock_;
   int time_ = 0;
+  unsigned generation_ = 0;
 };
 
 }  // namespace democore

@@ -75,6 +75,43 @@ bool spliceGenerated(const std::string& existing, const std::string& body, std::
   return true;
 }
 
+std::vector<std::string> handMadeBlockNames(const std::string& script, const std::string& keyword) {
+  size_t begin = std::string::npos, end = std::string::npos;
+  bool present = false;
+  std::string error;
+  if (!locate(script, begin, end, present, error) || !present) begin = end = std::string::npos;
+  std::vector<std::string> names;
+  bool inComment = false;
+  size_t start = 0;
+  while (start < script.size()) {
+    const size_t next = lineEnd(script, start);
+    std::string line = script.substr(start, next - start);
+    const bool generated = begin != std::string::npos && start >= begin && start <= end;
+    start = next;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (line.compare(0, 2, "/*") == 0) {
+      inComment = true;
+      continue;
+    }
+    if (line.compare(0, 2, "*/") == 0) {
+      inComment = false;
+      continue;
+    }
+    if (generated || inComment || line.empty() || line[0] == '#' || line[0] == ';') continue;
+    // The reader deletes ';' and tabs before it splits a line into words.
+    std::string kept;
+    for (char c : line) {
+      if (c != ';' && c != '\t') kept += c;
+    }
+    std::istringstream words(kept);
+    std::string first, name;
+    if (words >> first >> name && first == keyword) names.push_back(name);
+  }
+  return names;
+}
+
 bool extractGenerated(const std::string& script, std::string& body) {
   size_t begin = 0, end = 0;
   bool present = false;

@@ -4,6 +4,7 @@
 // people write the rest of the script by hand; the markers are the contract.
 
 #include <string>
+#include <vector>
 
 namespace synth {
 
@@ -25,5 +26,14 @@ bool updateScriptFile(const std::string& path, const std::string& body, std::str
 // The text between the markers of a script (without the marker lines), or
 // false when the markers are not there exactly once each and in order.
 bool extractGenerated(const std::string& script, std::string& body);
+
+// The names of the blocks of one kind ("trigger", "event") that stand in the
+// hand-made part of a script, outside the generated section, in file order.
+// Comment lines and comment blocks are passed over as the engine's reader
+// does. A list moved out of the section by hand (the music view's editor
+// does this when it saves an edit) is kept there: the tool leaves that name
+// out of what it generates, or the generated block, read later, would undo
+// the edit.
+std::vector<std::string> handMadeBlockNames(const std::string& script, const std::string& keyword);
 
 }  // namespace synth

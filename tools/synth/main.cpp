@@ -5,14 +5,19 @@
 //
 // Reads the song file, writes DIR/<the song's output name> as Ogg Vorbis and
 // puts the generated sync blocks between the markers of the script file.
+// A trigger list or event whose name already stands in the script's
+// hand-made part (above the first marker) is kept there and not generated.
 // --no-audio only writes the script; --report prints the levels of each
 // section of the encoded file. --solo writes nothing: it prints the levels of
 // one instrument alone, in dB below the peak of the whole unmastered mix, to
 // balance a mix by numbers.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Arrangement.h"
@@ -116,6 +121,41 @@ bool writeAudio(const Song& song, const std::string& path, bool report, std::str
   return false;
 }
 
+// Leaves out of the generated section every trigger list and event whose
+// name already stands in the hand-made part of the script, and says so.
+void keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
+  std::ifstream in(scriptPath, std::ios::binary);
+  if (!in) return;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string script = text.str();
+  const std::vector<std::string> lists = handMadeBlockNames(script, "trigger");
+  const std::vector<std::string> events = handMadeBlockNames(script, "event");
+  const auto kept = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  std::vector<TriggerListOut> generatedLists;
+  for (TriggerListOut& list : sync.lists) {
+    if (kept(lists, list.name)) {
+      std::printf("lh_synth: %s: keeping the hand-made trigger list %s; not generating it\n", scriptPath.c_str(),
+                  list.name.c_str());
+    } else {
+      generatedLists.push_back(std::move(list));
+    }
+  }
+  sync.lists = std::move(generatedLists);
+  std::vector<EventOut> generatedEvents;
+  for (EventOut& event : sync.events) {
+    if (kept(events, event.name)) {
+      std::printf("lh_synth: %s: keeping the hand-made event %s; not generating it\n", scriptPath.c_str(),
+                  event.name.c_str());
+    } else {
+      generatedEvents.push_back(std::move(event));
+    }
+  }
+  sync.events = std::move(generatedEvents);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +203,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
     return 1;
   }
+  keepHandMadeBlocks(scriptPath, sync);
   if (!updateScriptFile(scriptPath, formatSync(sync), error)) {
     std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
     return 1;
