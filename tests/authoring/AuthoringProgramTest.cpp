@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "LogWaits.h"
 #include "support/LiveProgram.h"
 #include "support/PrivateDisplay.h"
 #include "support/TempFolder.h"
@@ -20,27 +21,9 @@ namespace {
 
 constexpr const char* kFrameDelayMs = "1500";
 
-int occurrences(const std::string& text, const std::string& piece) {
-  int count = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
-  return count;
-}
-
-// Waits until the log holds `piece` at least `count` times.
-bool waitForCount(const LiveProgram& program, const std::string& piece, int count, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (occurrences(program.logText(), piece) >= count) return true;
-    sleepMs(100);
-  }
-  return occurrences(program.logText(), piece) >= count;
-}
-
-void save(const fs::path& file, const std::string& bytes) {
-  const fs::path part = file.parent_path() / ("." + file.filename().string() + ".part");
-  writeFile(part, bytes);
-  fs::rename(part, file);
-}
+using authoringtest::occurrences;
+using authoringtest::save;
+using authoringtest::waitForCount;
 
 class SlowProgram : public ::testing::Test {
  protected:

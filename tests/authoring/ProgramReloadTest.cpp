@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "LogWaits.h"
 #include "support/LiveProgram.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
@@ -17,28 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int occurrences(const std::string& text, const std::string& piece) {
-  int count = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
-  return count;
-}
-
-// Waits until the log holds `piece` at least `count` times.
-bool waitForCount(const LiveProgram& program, const std::string& piece, int count, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (occurrences(program.logText(), piece) >= count) return true;
-    sleepMs(100);
-  }
-  return occurrences(program.logText(), piece) >= count;
-}
-
-// Saved as an editor that writes a temporary and renames it over the file.
-void save(const fs::path& file, const std::string& bytes) {
-  const fs::path part = file.parent_path() / ("." + file.filename().string() + ".part");
-  writeFile(part, bytes);
-  fs::rename(part, file);
-}
+using authoringtest::occurrences;
+using authoringtest::save;
+using authoringtest::waitForCount;
 
 TEST(ProgramReload, EachSaveInDeveloperModeIsOneReload) {
   if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";

@@ -18,18 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using capturetest::probe;
 using capturetest::runProgram;
 
-std::string probe(const fs::path& file, const std::string& options) {
-  const std::string command = "ffprobe -v error " + options + " '" + file.string() + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-  }
-  return output;
-}
 
 // A data folder that is the shipped one except for its song, which holds
 // `song` (bytes that are no sound file), or is missing when `song` is null.

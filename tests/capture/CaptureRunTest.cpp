@@ -25,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using capturetest::probe;
 using capturetest::runProgram;
 
 #define REQUIRE_DISPLAY()                                                      \
@@ -47,17 +48,6 @@ std::string captureName(int k) {
   return name;
 }
 
-// Runs ffprobe on a file and returns what it printed.
-std::string probe(const fs::path& file, const std::string& options) {
-  const std::string command = "ffprobe -v error " + options + " '" + file.string() + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-  }
-  return output;
-}
 
 TEST(CaptureRun, TwoCapturesOfTheSameRangeGiveTheSameFrames) {
   REQUIRE_DISPLAY();

@@ -59,4 +59,7 @@ class OwnXServer {
 // True when an X display is there for the program to open its window.
 bool displayAvailable();
 
+// What ffprobe prints (errors included) for a file with these options.
+std::string probe(const std::filesystem::path& file, const std::string& options);
+
 }  // namespace capturetest
