@@ -261,11 +261,19 @@ double ShaderManager::trialDrawMs(unsigned int program) {
     glViewport(0, 0, 1, 1);
     quad();
     glFinish();
-    const auto start = std::chrono::steady_clock::now();
+    // The quickest of up to three draws: on a busy machine one draw can lose
+    // the processor for longer than the limit, and a quick shader refused
+    // for that would be a false alarm. A draw far over the limit is slow
+    // whatever the machine does, and is not drawn again.
     glViewport(0, 0, kTrialSize, kTrialSize);
-    quad();
-    glFinish();
-    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const auto start = std::chrono::steady_clock::now();
+      quad();
+      glFinish();
+      const double once = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      ms = ms < 0.0 ? once : std::min(ms, once);
+      if (ms <= kTrialLimitMs || once > 10.0 * kTrialLimitMs) break;
+    }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

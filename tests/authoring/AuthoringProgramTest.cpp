@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 #include "LogWaits.h"
 #include "support/LiveProgram.h"
@@ -64,8 +65,12 @@ TEST_F(SlowProgram, EscapeBehindManyTappedKeysEndsTheRunAtOnce) {
   const std::string log = program->logText();
   EXPECT_EQ(occurrences(log, "demo stopped!"), 1);
   // Every frame is slow here: said once, with the step that took the time.
+  // That is the test's pause, unless drawing the first frame took longer
+  // still (a sanitizer build on a busy machine).
   EXPECT_EQ(occurrences(log, "slow frame: "), 1) << log;
-  EXPECT_EQ(occurrences(log, "ms of it in the test's pause after the frame"), 1) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("slow frame: [0-9]+ ms, [0-9]+ ms of it in (the test's pause after "
+                                                "the frame|drawing the scenes \\(the slowest: [a-z]+ [0-9]+ ms\\))\n")))
+      << log;
 }
 
 TEST_F(SlowProgram, AScriptSavedWithItsEndAlreadyPassedHoldsTheDemoInsteadOfEndingIt) {
