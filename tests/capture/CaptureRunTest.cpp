@@ -423,7 +423,11 @@ TEST(CaptureRun, AnXServerThatGoesFirstStillLeavesNothingBehindAndAReason) {
                          "30", "--samples", "0", "--mute"},
                         server.display());
     ASSERT_TRUE(program.waitForLog("capturing ", 120)) << program.standardError();
-    sleepMs(1000);
+    // Mid-capture: once the progress line shows frames written.
+    for (int waited = 0; program.standardError().find("frame ") == std::string::npos && waited < 1200; ++waited) {
+      sleepMs(100);
+    }
+    ASSERT_NE(program.standardError().find("frame "), std::string::npos) << program.standardError();
     // As a terminal delivers Ctrl+C: to every process of the group at once.
     if (c.interrupted) program.sendSignal(SIGINT);
     server.stop(c.interrupted ? SIGINT : SIGTERM);

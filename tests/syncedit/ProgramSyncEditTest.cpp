@@ -45,8 +45,8 @@ TEST(ProgramSyncEdit, AddSaveAndKeepTheUnsavedEditAtQuit) {
                       {"--no-dialog", "--windowed", "--mode", "800x600", "--samples", "0", "--start", "2000"},
                       screen.name());
   ASSERT_TRUE(program.waitForLog("starting demo now!", 120)) << program.logText();
-  sleepMs(1000);
-  screen.xdotool("search --name \"time =\" windowfocus --sync");
+  // --sync waits for the window itself.
+  screen.xdotool("search --sync --name \"time =\" windowfocus --sync");
   screen.xdotool("mousemove 400 30");
   screen.xdotool("key Tab");
   sleepMs(500);
