@@ -180,6 +180,12 @@ void DemoSystem::handleKeys(democore::DemoContext* production) {
   if (keyHeld(vk::Right) || keyPressed(vk::Right)) seekRelative(step);
   if (keyPressed('J') && !onlyKeyRepeats('J')) jumpToJumpTime();
   if (keyPressed('S')) toggleMute();
-  if (keyPressed(vk::Tab)) toggleGui();
+  if (keyPressed(vk::Tab)) {
+    toggleGui();
+    // The GUI's own update ran before Tab showed it; Ctrl+number typed right
+    // after Tab can arrive in the same frame when frames are slow, and still
+    // chooses the view the GUI opens in.
+    if (guiShown && production && production->prodType == 1) demogui::GUIManager::instance().switchViewOnKeys();
+  }
   if (production) production->handleKeys(*window_);
 }

@@ -104,18 +104,21 @@ bool GUIManager::update() {
     return true;
   }
 
-  if (keyHeld(vk::Control)) {
-    if (keyHeld('1')) currentView = 1;
-    if (keyHeld('2')) currentView = 2;
-    if (keyHeld('3')) currentView = 3;
-    if (keyHeld('4')) currentView = 4;
-  }
+  switchViewOnKeys();
 
   bool focusHeld = false;
   for (GUIWindow* window : shownWindows()) {
     if (window->update()) focusHeld = true;
   }
   return focusHeld;
+}
+
+void GUIManager::switchViewOnKeys() {
+  if (!keyHeld(vk::Control)) return;
+  if (keyHeld('1')) currentView = 1;
+  if (keyHeld('2')) currentView = 2;
+  if (keyHeld('3')) currentView = 3;
+  if (keyHeld('4')) currentView = 4;
 }
 
 void GUIManager::openDialog(GUIWindow* owner, int type, const std::string& id) {

@@ -47,6 +47,8 @@ class GUIManager {
   void reset();
 
   bool update();
+  // Ctrl held with 1, 2, 3 or 4 chooses the view (update does this first).
+  void switchViewOnKeys();
   void draw();
   // Opens dialog `type` (1 confirmation, 2 info, 3 text input) for `owner`,
   // which receives onDialogResult(id, answer) when it finishes.

@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include "app/Demo.h"
+#include "app/DemoGuiHost.h"
 #include "app/DemoSystem.h"
 #include "app/MainLoop.h"
 #include "base/Keys.h"
+#include "gui/GUIManager.h"
 #include "platform/Platform.h"
 #include "render/ShaderManager.h"
 #include "script/Params.h"
@@ -116,6 +118,43 @@ TEST_F(FrameKeysTest, ReloadKeysActOncePerPressHoweverLongTheyAreHeld) {
     frame();
     system.handleKeys(&demo);
   }
+  Params::instance().reset();
+  democore::SyncManager::instance().clear();
+  ShaderManager::instance().clear();
+}
+
+TEST_F(FrameKeysTest, TabAndCtrlNumberInOneSlowFrameOpenTheGuiInThatView) {
+  TempWorkFolder dir{"lh-framekeys"};
+  fs::create_directories("data/shaders");
+  writeFile("data/script.txt", "namespace probe\n{\nint value = 1\n}\n");
+  ScriptDemo demo("data/script.txt");
+  DemoSystem& system = DemoSystem::instance();
+  system.devMode = true;
+  system.guiShown = false;
+  demogui::GUIManager& gui = demogui::GUIManager::instance();
+  gui.start(programGuiHost(&demo), 800, 600);
+  gui.currentView = 1;
+  // Typed quickly while one frame draws: Tab, then Ctrl+4, all let go.
+  queueKeyDown(vk::Tab);
+  queueKeyUp(vk::Tab);
+  queueKeyDown(vk::Control);
+  queueKeyDown('4');
+  queueKeyUp('4');
+  queueKeyUp(vk::Control);
+  frame();
+  system.handleKeys(&demo);
+  EXPECT_TRUE(system.guiShown);
+  EXPECT_EQ(gui.currentView, 4);
+  // Tab alone hides it again and leaves the view as it is.
+  queueKeyDown(vk::Tab);
+  queueKeyUp(vk::Tab);
+  frame();
+  system.handleKeys(&demo);
+  frame();
+  EXPECT_FALSE(system.guiShown);
+  EXPECT_EQ(gui.currentView, 4);
+  gui.reset();
+  gui.currentView = 1;
   Params::instance().reset();
   democore::SyncManager::instance().clear();
   ShaderManager::instance().clear();

@@ -33,13 +33,33 @@ std::string probeBlock(const std::string& script) {
   return script.substr(body, script.find("}\n", body) - body);
 }
 
+// Polls the screen until `shown` holds or the deadline passes.
+template <typename Condition>
+bool waitForScreen(const PrivateDisplay& screen, int seconds, Condition shown) {
+  for (int i = 0; i < seconds * 4; ++i) {
+    Screenshot shot;
+    if (shot.take(screen) && shown(shot)) return true;
+    sleepMs(250);
+  }
+  return false;
+}
+
+// The GUI's lower windows (the timeline's, or the music view) are light grey
+// there; the music view also covers the band above the timeline window,
+// where the scene shows otherwise.
+bool guiShown(const Screenshot& shot) { return shot.brightness(200, 420, 400, 100) > 150; }
+bool musicViewShown(const Screenshot& shot) { return guiShown(shot) && shot.brightness(200, 130, 380, 70) > 150; }
+// The header's red "* unsaved" at its right end.
+bool unsavedShown(const Screenshot& shot) { return musicViewShown(shot) && shot.redPixels(700, 102, 100, 16) > 10; }
+
 TEST(ProgramSyncEdit, AddSaveAndKeepTheUnsavedEditAtQuit) {
   if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
   TempFolder folder("lh-syncprog");
   makeDeveloperDataFolder(folder.path() / "run", kSync);
   const fs::path script = folder.path() / "run/data/script.txt";
   const std::string before = readFile(script);
-  PrivateDisplay screen("800x600x24");
+  TempFolder frameBuffer("lh-syncprog-fb");
+  PrivateDisplay screen("800x600x24", frameBuffer.path());
   ASSERT_TRUE(screen.running());
   LiveProgram program(folder.path() / "run",
                       {"--no-dialog", "--windowed", "--mode", "800x600", "--samples", "0", "--start", "2000"},
@@ -48,14 +68,17 @@ TEST(ProgramSyncEdit, AddSaveAndKeepTheUnsavedEditAtQuit) {
   // --sync waits for the window itself.
   screen.xdotool("search --sync --name \"time =\" windowfocus --sync");
   screen.xdotool("mousemove 400 30");
+  // Tab toggles, so it is pressed once; Ctrl+4 again until the view is open
+  // (frames take more than a second in a sanitizer build on a busy machine).
   screen.xdotool("key Tab");
-  sleepMs(500);
-  screen.xdotool("keydown ctrl+4");
-  sleepMs(500);
-  screen.xdotool("keyup ctrl+4");
-  sleepMs(500);
+  ASSERT_TRUE(waitForScreen(screen, 120, guiShown)) << "Tab did not show the GUI";
+  bool musicView = false;
+  for (int i = 0; i < 10 && !musicView; ++i) {
+    screen.xdotool("key ctrl+4");
+    musicView = waitForScreen(screen, 12, musicViewShown);
+  }
+  ASSERT_TRUE(musicView) << "Ctrl+4 did not open the music view";
   screen.xdotool("mousemove " + std::to_string(kNowX) + " " + std::to_string(kLaneY));
-  sleepMs(500);
 
   // The program takes one window event a frame and may run slowly here:
   // T and Ctrl+S are pressed again until the script holds the trigger.
@@ -78,12 +101,14 @@ TEST(ProgramSyncEdit, AddSaveAndKeepTheUnsavedEditAtQuit) {
   // Only the list's block changed.
   EXPECT_EQ(saved.substr(0, saved.find("trigger probe")), before.substr(0, before.find("trigger probe")));
 
-  // One more trigger, not saved, then Escape.
+  // One more trigger, not saved, then Escape once the header says so.
   const size_t lines = std::count(block.begin(), block.end(), '\n');
-  for (int i = 0; i < 3; ++i) {
+  bool unsaved = false;
+  for (int i = 0; i < 10 && !unsaved; ++i) {
     screen.xdotool("key t");
-    sleepMs(500);
+    unsaved = waitForScreen(screen, 12, unsavedShown);
   }
+  ASSERT_TRUE(unsaved) << "no unsaved edit shown after T";
   screen.xdotool("key Escape");
   ASSERT_TRUE(program.wait(120)) << program.logText();
   EXPECT_NE(program.logText().find("the sync edits not saved are kept in data/script.txt.unsaved"), std::string::npos)
