@@ -82,6 +82,7 @@ bool DemoGuiHost::rightButton() { return DemoSystem::instance().window().rightBu
 int DemoGuiHost::windowHeight() { return DemoSystem::instance().window().height(); }
 bool DemoGuiHost::keyPressed(int vk) { return DemoSystem::instance().keyPressed(vk); }
 bool DemoGuiHost::keyHeld(int vk) { return DemoSystem::instance().keyHeld(vk); }
+bool DemoGuiHost::keyPressedWithControl(int vk) { return DemoSystem::instance().keyPressedWithControl(vk); }
 
 bool DemoGuiHost::isSplineNameAllowed(const std::string& name) { return SplineManager::isSafeName(name); }
 std::string DemoGuiHost::splineFilePath(const std::string& name) { return splinefiles::splinePath(name); }

@@ -40,6 +40,7 @@ class DemoGuiHost : public demogui::GuiHost {
   int windowHeight() override;
   bool keyPressed(int vk) override;
   bool keyHeld(int vk) override;
+  bool keyPressedWithControl(int vk) override;
 
   bool isSplineNameAllowed(const std::string& name) override;
   std::string splineFilePath(const std::string& name) override;

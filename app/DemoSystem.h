@@ -46,6 +46,7 @@ class DemoSystem {
   // ---- keyboard ----
   bool keyHeld(int vk) const { return window_->keyHeld(vk); }
   bool keyPressed(int vk) const { return window_->keyPressed(vk); }
+  bool keyPressedWithControl(int vk) const { return window_->keyPressedWithControl(vk); }
 
   // ---- clock and music ----
   int time() const { return timer_->time(); }

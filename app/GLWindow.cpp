@@ -87,6 +87,8 @@ void GLWindow::handleMessage(const platform::Message& m) {
     case MessageType::KeyDown:
       if (m.key >= 0 && m.key < 256) {
         pressed_[m.key] = 1;
+        // Once one press of the frame was made with Ctrl, the frame has the shortcut.
+        if (held_[vk::Control]) pressedWithControl_[m.key] = 1;
         held_[m.key] = 1;
       }
       break;
@@ -95,7 +97,10 @@ void GLWindow::handleMessage(const platform::Message& m) {
       break;
     case MessageType::SysKeyDown:
     case MessageType::SysKeyUp:
-      // F10 opens no menu here and Alt combinations change no key state.
+      // F10 opens no menu here and Alt combinations change no key state;
+      // only Alt itself is held while it is down, so a drag can ask for it
+      // (the music view places freely with Alt).
+      if (m.key == vk::Menu) held_[vk::Menu] = m.type == MessageType::SysKeyDown ? 1 : 0;
       break;
     case MessageType::Size:
       if (!m.minimised) {

@@ -25,7 +25,10 @@ class GLWindow : public democore::KeyState {
   // `message`, so the loop can end on a quit).
   bool dispatchFrameMessage(platform::Message& message);
   // Ends the key-down edges; dispatchFrameMessage does this first every frame.
-  void clearKeyEdges() { pressed_.fill(0); }
+  void clearKeyEdges() {
+    pressed_.fill(0);
+    pressedWithControl_.fill(0);
+  }
 
   // The window procedure: turns one message into key, mouse and size state.
   // A key-down sets its edge, which lasts until the next frame begins; the
@@ -34,6 +37,8 @@ class GLWindow : public democore::KeyState {
 
   bool keyHeld(int vk) const { return vk >= 0 && vk < 256 && held_[vk] != 0; }
   bool keyPressed(int vk) const { return vk >= 0 && vk < 256 && pressed_[vk] != 0; }
+  // A key-down edge made while Ctrl was held.
+  bool keyPressedWithControl(int vk) const { return keyPressed(vk) && pressedWithControl_[vk] != 0; }
   bool held(int vk) const override { return keyHeld(vk); }
   bool pressed(int vk) const override { return keyPressed(vk); }
   bool leftButton() const { return leftButton_; }
@@ -67,6 +72,7 @@ class GLWindow : public democore::KeyState {
   bool alwaysOnTop_ = false;
   std::array<unsigned char, 256> pressed_{};
   std::array<unsigned char, 256> held_{};
+  std::array<unsigned char, 256> pressedWithControl_{};
   int samples_ = 0;
   bool open_ = false;
 };

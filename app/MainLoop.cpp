@@ -31,6 +31,7 @@
 #include "render/DebugOverlay.h"
 #include "app/DemoSystem.h"
 #include "app/CommandLine.h"
+#include "base/Keys.h"
 #include "base/Log.h"
 #include "app/Startup.h"
 #include "app/StartupSettings.h"
@@ -177,6 +178,12 @@ namespace {
 std::array<unsigned char, 256> g_fresh{};        // a new press came this frame
 std::array<unsigned char, 256> g_repeatOnly{};   // only repeats came this frame
 std::array<unsigned char, 256> g_upDeferred{};   // a tap's key-up, for the next frame
+std::array<unsigned char, 256> g_modifierUsed{};  // held while another key went down this frame
+
+bool isModifier(int vk) {
+  return vk == vk::Shift || vk == vk::Control || vk == vk::Menu || vk == vk::LShift || vk == vk::RShift ||
+         vk == vk::LControl || vk == vk::RControl;
+}
 }  // namespace
 
 bool onlyKeyRepeats(int vk) { return vk >= 0 && vk < 256 && g_repeatOnly[vk] != 0; }
@@ -186,6 +193,7 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
   window.clearKeyEdges();
   g_fresh.fill(0);
   g_repeatOnly.fill(0);
+  g_modifierUsed.fill(0);
   // A key pressed and let go within one frame stays down for that frame,
   // as it would at one message a frame, so code that looks at held keys
   // (Ctrl+1..4, Escape in a capture) sees the tap; it is up from this one.
@@ -211,8 +219,16 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
       if (!repeat) g_fresh[message.key] = 1;
       g_repeatOnly[message.key] = !g_fresh[message.key];
       g_upDeferred[message.key] = 0;
+      // Ctrl+S typed quickly often lets Ctrl go before S: a modifier held
+      // when a key went down this frame stays down for the frame, so the
+      // frame sees the combination that was typed, not a bare S.
+      if (!isModifier(message.key)) {
+        for (int vk = 0; vk < 256; ++vk) {
+          if (isModifier(vk) && window.keyHeld(vk)) g_modifierUsed[vk] = 1;
+        }
+      }
     }
-    if (message.type == platform::MessageType::KeyUp && key && g_fresh[message.key]) {
+    if (message.type == platform::MessageType::KeyUp && key && (g_fresh[message.key] || g_modifierUsed[message.key])) {
       g_upDeferred[message.key] = 1;
       continue;
     }

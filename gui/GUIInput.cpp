@@ -8,6 +8,8 @@ namespace {
 
 InputState g_input;
 InputSource* g_source = nullptr;
+// Keys the next poll leaves out: those that opened a dialog.
+bool g_ignoreOnce[256] = {};
 
 // The codes polled after the letters and digits, in polling order. The list
 // is the window's: some codes appear twice, which changes nothing.
@@ -41,6 +43,13 @@ InputSource& inputSource() {
 
 bool keyHeld(int vk) { return inputSource().keyHeld(vk); }
 
+void ignoreKeysPressedNow() {
+  InputSource& source = inputSource();
+  for (int code = 0; code < 256; ++code) {
+    if (source.keyPressed(code)) g_ignoreOnce[code] = true;
+  }
+}
+
 void pollInputFrom(InputSource& source) {
   InputState& in = g_input;
   in.previousMouseX = in.mouseX;
@@ -64,7 +73,7 @@ void pollInputFrom(InputSource& source) {
 
   in.keyTyped = false;
   auto check = [&](int code) {
-    if (source.keyPressed(code)) {
+    if (source.keyPressed(code) && !g_ignoreOnce[code]) {
       in.keyTyped = true;
       in.keyCode = code;
     }
@@ -72,6 +81,7 @@ void pollInputFrom(InputSource& source) {
   for (int code = 'A'; code <= 'Z'; ++code) check(code);
   for (int code = '0'; code <= '9'; ++code) check(code);
   for (int code : kPolledCodes) check(code);
+  for (bool& ignored : g_ignoreOnce) ignored = false;
 }
 
 }  // namespace demogui

@@ -7,6 +7,8 @@
 // Where the values come from is an InputSource: the GUI's host (the
 // program's window) by default, a fake in tests.
 
+#include "base/Keys.h"
+
 namespace demogui {
 
 class InputSource {
@@ -22,6 +24,10 @@ class InputSource {
   // A key-down edge of this frame, and a key that is down, by virtual-key code.
   virtual bool keyPressed(int vk) = 0;
   virtual bool keyHeld(int vk) = 0;
+  // A key-down edge of this frame made while Ctrl was down. A slow frame
+  // can hold a Ctrl shortcut and a plain key, and Ctrl let go before its
+  // key; a source that does not know answers with Ctrl as it is now.
+  virtual bool keyPressedWithControl(int key) { return keyPressed(key) && keyHeld(vk::Control); }
 };
 
 struct InputState {
@@ -57,6 +63,11 @@ InputSource& inputSource();
 
 // A key held down now, read live from the input source.
 bool keyHeld(int vk);
+
+// The keys pressed now are left out of the next poll's typed key. A key
+// that opens a dialog is read from the source as it is pressed, while the
+// snapshot taken later in the same frame would type it into the dialog.
+void ignoreKeysPressedNow();
 
 // Rebuilds the snapshot from a source: previous mouse and wheel, then the
 // new position and wheel, the button edges, the window height, and the key

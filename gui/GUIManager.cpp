@@ -130,6 +130,8 @@ void GUIManager::openDialog(GUIWindow* owner, int type, const std::string& id) {
     default: break;
   }
   if (!dialog) return;
+  // The key that opened it is no text for it.
+  ignoreKeysPressedNow();
   dialogType = type;
   dialog->open();
   activeDialog = dialog;
@@ -140,9 +142,10 @@ void GUIManager::openDialog(GUIWindow* owner, int type, const std::string& id) {
 void GUIManager::draw() {
   beginGUIDraw();
   for (GUIWindow* window : shownWindows()) window->draw();
+  if (activeDialog) activeDialog->draw();
+  // The mouse marker last, so it shows over an open dialog too.
   const InputState& in = input();
   fillRect(in.mouseX - 2, in.mouseY - 2, 4, 4, demomath::Color4(1.0f, 0.0f, 0.0f, 1.0f));
-  if (activeDialog) activeDialog->draw();
   endGUIDraw();
 }
 

@@ -53,7 +53,6 @@ SyncEditInput& syncEditor() {
 
 bool SyncEditInput::shiftHeld() { return keyHeld(vk::Shift) || keyHeld(vk::LShift) || keyHeld(vk::RShift); }
 bool SyncEditInput::altHeld() { return keyHeld(vk::Menu); }
-bool SyncEditInput::controlHeld() { return keyHeld(vk::Control); }
 
 void SyncEditInput::show(const std::string& text, bool log) {
   message_ = text;
@@ -274,46 +273,53 @@ void SyncEditInput::leftReleased(int mx, int my, GuiHost* program) {
 
 bool SyncEditInput::keys(int mx, int my, GUIWindow& owner, GuiHost* program) {
   InputSource& source = inputSource();
-  const bool control = controlHeld();
   const bool shift = shiftHeld();
   const bool alt = altHeld();
-  if (control) {
-    if (source.keyPressed('Z')) {
-      const bool done = shift ? edit_.redo() : edit_.undo();
-      show(done ? (shift ? "redone" : "undone") : (shift ? "nothing to redo" : "nothing to undo"), false);
-      return true;
-    }
-    if (source.keyPressed('Y')) {
-      show(edit_.redo() ? "redone" : "nothing to redo", false);
-      return true;
-    }
-    if (source.keyPressed('S')) {
-      save(program);
-      return true;
-    }
-    return false;
-  }
+  // Every key typed in the frame acts: a slow frame can hold several (T,
+  // then Ctrl+S). Whether a key is a Ctrl shortcut is decided by Ctrl as it
+  // was when that key went down.
+  auto withControl = [&](int key) { return source.keyPressedWithControl(key); };
+  auto plain = [&](int key) { return source.keyPressed(key) && !source.keyPressedWithControl(key); };
+  bool taken = false;
   const EditLane* lane = laneAt(my);
   const int64_t mouseTime = axis_.timeAt(std::clamp(mx, left_, right_));
-  if (source.keyPressed('G')) {
+  if (plain('G')) {
     edit_.cycleSubdivision();
     show("snap to 1/" + std::to_string(edit_.subdivision()) + " beat", false);
-    return true;
+    taken = true;
   }
-  if (source.keyPressed('T')) {
+  if (plain('T')) {
     if (lane && lane->kind == SyncKind::Trigger && edit_.addTrigger(lane->name, mouseTime, alt)) {
       show("trigger added to " + lane->name, false);
     } else {
       show("put the mouse on a trigger lane to add a trigger", false);
     }
-    return true;
+    taken = true;
   }
-  if (source.keyPressed(vk::Delete)) {
+  if (plain(vk::Delete)) {
     show(edit_.deleteSelection() ? "deleted" : "nothing selected", false);
-    return true;
+    taken = true;
   }
-  if (source.keyPressed('N') || source.keyPressed('E')) {
-    const bool event = !source.keyPressed('N');
+  if (plain('R')) {
+    recordKey(lane, program);
+    taken = true;
+  }
+  if (withControl('Z')) {
+    const bool done = shift ? edit_.redo() : edit_.undo();
+    show(done ? (shift ? "redone" : "undone") : (shift ? "nothing to redo" : "nothing to undo"), false);
+    taken = true;
+  }
+  if (withControl('Y')) {
+    show(edit_.redo() ? "redone" : "nothing to redo", false);
+    taken = true;
+  }
+  if (withControl('S')) {
+    save(program);
+    taken = true;
+  }
+  // Last: the dialog takes the input that follows.
+  if (plain('N') || plain('E')) {
+    const bool event = !plain('N');
     pendingEventTime_ = mouseTime;
     if (owner.manager) {
       owner.manager->openDialog(&owner, 3, event ? kNewEventDialog : kNewListDialog);
@@ -321,35 +327,35 @@ bool SyncEditInput::keys(int mx, int my, GUIWindow& owner, GuiHost* program) {
         owner.manager->textInputDialog->setText(event ? "newevent" : "newtriggers");
       }
     }
-    return true;
+    taken = true;
   }
-  if (source.keyPressed('R')) {
-    if (!edit_.recording()) {
-      if (!playing_) {
-        show("recording needs the music playing", false);
-        return true;
-      }
-      // The lane of the selection, else the lane under the mouse.
-      std::string name;
-      for (const SyncItem& item : edit_.selection()) {
-        if (item.kind == SyncKind::Trigger) {
-          name = item.name;
-          break;
-        }
-      }
-      if (name.empty() && lane && lane->kind == SyncKind::Trigger) name = lane->name;
-      if (name.empty() || !edit_.beginRecording(name)) {
-        show("select a trigger lane to record on", false);
-        return true;
-      }
-      stillFrames_ = 0;
-      show("recording on " + name, false);
+  return taken;
+}
+
+void SyncEditInput::recordKey(const EditLane* lane, GuiHost* program) {
+  if (!edit_.recording()) {
+    if (!playing_) {
+      show("recording needs the music playing", false);
+      return;
     }
-    // The moment heard: the demo clock, which follows the music as it is heard.
-    if (program) edit_.record(program->time());
-    return true;
+    // The lane of the selection, else the lane under the mouse.
+    std::string name;
+    for (const SyncItem& item : edit_.selection()) {
+      if (item.kind == SyncKind::Trigger) {
+        name = item.name;
+        break;
+      }
+    }
+    if (name.empty() && lane && lane->kind == SyncKind::Trigger) name = lane->name;
+    if (name.empty() || !edit_.beginRecording(name)) {
+      show("select a trigger lane to record on", false);
+      return;
+    }
+    stillFrames_ = 0;
+    show("recording on " + name, false);
   }
-  return false;
+  // The moment heard: the demo clock, which follows the music as it is heard.
+  if (program) edit_.record(program->time());
 }
 
 void SyncEditInput::dialogResult(const std::string& id, const std::string& text) {

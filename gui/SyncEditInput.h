@@ -92,7 +92,9 @@ class SyncEditInput {
   void show(const std::string& text, bool log);
   static bool shiftHeld();
   static bool altHeld();
-  static bool controlHeld();
+  // R: starts a recording on the selected lane (else the one under the
+  // mouse) and records the moment heard.
+  void recordKey(const EditLane* lane, GuiHost* program);
 
   democore::SyncEdit edit_;
   std::vector<EditLane> lanes_;

@@ -69,6 +69,51 @@ TEST_F(FrameKeysTest, ATapWithinOneFrameIsHeldForThatFrameAndUpInTheNext) {
   }
 }
 
+TEST_F(FrameKeysTest, AModifierLetGoBeforeItsKeyStillCountsInTheFrameOfThePress) {
+  // Ctrl+S as a quick hand (and xdotool) types it: Ctrl down, S down, Ctrl
+  // up, S up; a slow frame may end after any of these steps.
+  struct Step {
+    bool down;
+    int key;
+  };
+  const Step typed[] = {{true, vk::Control}, {true, 'S'}, {false, vk::Control}, {false, 'S'}};
+  for (int split = 0; split <= 4; ++split) {
+    SCOPED_TRACE("frame ends after step " + std::to_string(split));
+    bool pressSeen = false;
+    for (int part = 0; part < 2; ++part) {
+      for (int i = part == 0 ? 0 : split; i < (part == 0 ? split : 4); ++i) {
+        if (typed[i].down) queueKeyDown(typed[i].key);
+        else queueKeyUp(typed[i].key);
+      }
+      frame();
+      if (window().keyPressed('S')) {
+        pressSeen = true;
+        EXPECT_TRUE(window().keyHeld(vk::Control)) << "S without Ctrl: a mute instead of a save";
+        EXPECT_TRUE(window().keyPressedWithControl('S'));
+      }
+    }
+    EXPECT_TRUE(pressSeen);
+    frame();
+    EXPECT_FALSE(window().keyHeld(vk::Control) || window().keyHeld('S'));
+  }
+}
+
+TEST_F(FrameKeysTest, EachPressOfAFrameKnowsWhetherCtrlWasDown) {
+  // T, then Ctrl+S, in one slow frame: T is no Ctrl shortcut.
+  queueKeyDown('T');
+  queueKeyUp('T');
+  queueKeyDown(vk::Control);
+  queueKeyDown('S');
+  queueKeyUp(vk::Control);
+  queueKeyUp('S');
+  frame();
+  EXPECT_TRUE(window().keyPressed('T'));
+  EXPECT_FALSE(window().keyPressedWithControl('T'));
+  EXPECT_TRUE(window().keyPressedWithControl('S'));
+  frame();
+  EXPECT_FALSE(window().keyPressedWithControl('S')) << "an edge lasts one frame";
+}
+
 TEST_F(FrameKeysTest, EscapeBehindManyTapsIsSeenInTheSameFrame) {
   for (int i = 0; i < 140; ++i) {
     queueKeyDown(vk::Left);

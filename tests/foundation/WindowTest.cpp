@@ -50,11 +50,18 @@ TEST(WindowProcedure, AKeyDownEdgeIsSeenByExactlyOneFrameAndEachAutoRepeatGivesA
   }
 }
 
-TEST(WindowProcedure, SystemKeysChangeNoKeyState) {
+TEST(WindowProcedure, SystemKeysChangeNoKeyStateButAltIsHeldWhileDown) {
   GLWindow window;
-  window.handleMessage(msg(platform::MessageType::SysKeyDown, vk::F10));
-  EXPECT_FALSE(window.keyHeld(vk::F10));
-  EXPECT_FALSE(window.keyPressed(vk::F10));
+  for (int key : {int(vk::F10), int('T')}) {
+    window.handleMessage(msg(platform::MessageType::SysKeyDown, key));
+    EXPECT_FALSE(window.keyHeld(key)) << key;
+    EXPECT_FALSE(window.keyPressed(key)) << key;
+  }
+  window.handleMessage(msg(platform::MessageType::SysKeyDown, vk::Menu));
+  EXPECT_TRUE(window.keyHeld(vk::Menu));
+  EXPECT_FALSE(window.keyPressed(vk::Menu));
+  window.handleMessage(msg(platform::MessageType::SysKeyUp, vk::Menu));
+  EXPECT_FALSE(window.keyHeld(vk::Menu));
 }
 
 TEST(WindowProcedure, MouseButtonsPositionAndWheel) {

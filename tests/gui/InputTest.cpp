@@ -2,6 +2,7 @@
 
 #include "GuiTestSupport.h"
 #include "base/Keys.h"
+#include "gui/GUIManager.h"
 
 namespace {
 
@@ -43,6 +44,23 @@ TEST_F(GuiInput, TheTypedKeyLastsOnePoll) {
   EXPECT_TRUE(input().keyTyped);
   poll();
   EXPECT_FALSE(input().keyTyped);
+}
+
+TEST_F(GuiInput, TheKeyThatOpensADialogIsNotTypedIntoIt) {
+  // As the frame loop runs: the windows act on the key as it is pressed
+  // (N opens the name dialog), then the snapshot of that frame is taken.
+  DemoGuiHost host{nullptr};
+  demogui::GUIManager::instance().start(host, kScreenWidth, kScreenHeight);
+  fake.pressed = {'N'};
+  demogui::GUIManager::instance().openDialog(nullptr, 3, "probe");
+  poll();
+  EXPECT_FALSE(input().keyTyped);
+  // Pressed again in a later frame it is text.
+  fake.pressed = {'N'};
+  poll();
+  EXPECT_TRUE(input().keyTyped);
+  EXPECT_EQ(input().keyCode, 'N');
+  demogui::GUIManager::instance().reset();
 }
 
 TEST_F(GuiInput, OneWheelNotchMovesOneThenNothing) {

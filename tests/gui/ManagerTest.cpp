@@ -252,7 +252,7 @@ TEST_F(GuiManagerRouting, WhileADialogIsOpenItTakesEveryInputAndNoWindowReacts) 
   EXPECT_FALSE(lastUpdate);
 }
 
-TEST_F(GuiManagerRouting, TheOpenDialogIsDrawnOverTheWindows) {
+TEST_F(GuiManagerRouting, TheOpenDialogIsDrawnOverTheWindowsAndTheMouseMarkerOverIt) {
   GUIManager& m = manager();
   m.openDialog(&probe, 2, "dialog_info");
   m.draw();
@@ -261,8 +261,13 @@ TEST_F(GuiManagerRouting, TheOpenDialogIsDrawnOverTheWindows) {
   ASSERT_GE(painter.texts.size(), 2u);
   EXPECT_EQ(painter.texts[painter.texts.size() - 2].text, "ok");
   EXPECT_EQ(painter.texts.back().text, "this is info text?");
+  // Of the filled shapes, the dialog's button comes just before the red
+  // marker at the mouse, which is drawn last.
   const auto quads = painter.shapesOf(demogui::GuiShape::Quads);
-  EXPECT_FLOAT_EQ(quads.back().vertices[0].x, static_cast<float>(m.infoDialog->findButton("button_ok")->x));
+  ASSERT_GE(quads.size(), 2u);
+  EXPECT_FLOAT_EQ(quads[quads.size() - 2].vertices[0].x, static_cast<float>(m.infoDialog->findButton("button_ok")->x));
+  EXPECT_FLOAT_EQ(quads.back().vertices[0].x, static_cast<float>(demogui::input().mouseX - 2));
+  EXPECT_FLOAT_EQ(quads.back().vertices[0].color.r, 1.0f);
 }
 
 TEST_F(GuiManagerRouting, AnUnknownDialogTypeOpensNothing) {

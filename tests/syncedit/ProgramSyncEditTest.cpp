@@ -1,11 +1,15 @@
-// The real program on an X server of the test's own, driven with xdotool:
-// in the music view T adds a trigger on the lane under the mouse, Ctrl+S
-// writes it into the script (which the file watcher then leaves alone), and
-// Escape with a further edit not saved keeps it in script.txt.unsaved.
+// The real program on an X server of the test's own, driven with xdotool
+// through the music view's sync editor: T adds a trigger on the lane under
+// the mouse, Ctrl+S writes the edits into the script (which the file
+// watcher then leaves alone), Escape with an edit not saved keeps it in
+// script.txt.unsaved; and one edit of each kind (move, power, resize, add,
+// delete, undo, redo, record, new event, new list) goes through the real
+// mouse and keys.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -19,17 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One trigger list and a tempo: its lane is the only one, just below the
-// timeline band (y 232 to 270 or more, whatever the font's line height).
-const char* const kSync = "\nbpm beat\n{\nbpm = 120\n}\ntrigger probe\n{\n}\n";
-constexpr int kLaneY = 262;
 constexpr int kNowX = 474;  // the now line, in the middle of the time area
 
-// The lines of the probe list's block in a script.
-std::string probeBlock(const std::string& script) {
-  const size_t at = script.find("trigger probe\n{\n");
+// The lines of a block ("trigger probe", "event span") in a script.
+std::string blockOf(const std::string& script, const std::string& head) {
+  const size_t at = script.find(head + "\n{\n");
   if (at == std::string::npos) return "";
-  const size_t body = at + 16;
+  const size_t body = at + head.size() + 3;
   return script.substr(body, script.find("}\n", body) - body);
 }
 
@@ -52,6 +52,78 @@ bool musicViewShown(const Screenshot& shot) { return guiShown(shot) && shot.brig
 // The header's red "* unsaved" at its right end.
 bool unsavedShown(const Screenshot& shot) { return musicViewShown(shot) && shot.redPixels(700, 102, 100, 16) > 10; }
 
+// Focuses the program's window and opens the music view: Tab toggles, so it
+// is pressed once; Ctrl+4 again until the view is open (frames take more
+// than a second in a sanitizer build on a busy machine).
+void openMusicView(const PrivateDisplay& screen) {
+  // --sync waits for the window itself.
+  screen.xdotool("search --sync --name \"time =\" windowfocus --sync");
+  screen.xdotool("mousemove 600 160");
+  screen.xdotool("key Tab");
+  ASSERT_TRUE(waitForScreen(screen, 120, guiShown)) << "Tab did not show the GUI";
+  bool musicView = false;
+  for (int i = 0; i < 10 && !musicView; ++i) {
+    screen.xdotool("key ctrl+4");
+    musicView = waitForScreen(screen, 12, musicViewShown);
+  }
+  ASSERT_TRUE(musicView) << "Ctrl+4 did not open the music view";
+}
+
+class EditSession {
+ public:
+  EditSession(const PrivateDisplay& screen, const fs::path& script) : screen_(screen), script_(script) {}
+
+  // The GUI draws a red 4x4 square at the mouse as its input saw it: once
+  // it is there, and nowhere next to it (the square of a move by one pixel
+  // would overlap it), a frame has taken every mouse message sent before.
+  bool moveTo(int x, int y) {
+    screen_.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    return waitForScreen(screen_, 60, [&](const Screenshot& shot) {
+      return shot.redPixels(x - 2, y - 2, 4, 4) == 16 && shot.redPixels(x - 3, y - 3, 6, 6) == 16;
+    });
+  }
+  // Pressed, moved one pixel (still a click), moved to the end, let go, and
+  // moved one pixel on, each step seen by a frame before the next: a press
+  // and its release in one frame would never show the button down.
+  bool drag(int x0, int y0, int x1, int y1) {
+    if (!moveTo(x0, y0)) return false;
+    screen_.xdotool("mousedown 1");
+    if (!moveTo(x0 + 1, y0)) return false;
+    if ((x1 != x0 + 1 || y1 != y0) && !moveTo(x1, y1)) return false;
+    screen_.xdotool("mouseup 1");
+    return moveTo(x1 + 1, y1);
+  }
+  bool click(int x, int y) { return drag(x, y, x + 1, y); }
+  // Ctrl+S, then the script is read until `check` holds for it.
+  template <typename Check>
+  bool saveUntil(Check check) {
+    screen_.xdotool("key ctrl+s");
+    for (int i = 0; i < 240; ++i) {
+      if (check(readFile(script_))) return true;
+      sleepMs(250);
+    }
+    return false;
+  }
+  bool saveUntilBlock(const std::string& head, const std::string& body) {
+    return saveUntil([&](const std::string& text) { return blockOf(text, head) == body; });
+  }
+  std::string block(const std::string& head) const { return blockOf(readFile(script_), head); }
+  // The demo time in the window's title.
+  int titleTime() const {
+    const std::string title = screen_.run("xdotool search --name 'time =' getwindowname 2>/dev/null | head -n 1");
+    return title.rfind("time = ", 0) == 0 ? std::atoi(title.c_str() + 7) : -1;
+  }
+
+ private:
+  const PrivateDisplay& screen_;
+  fs::path script_;
+};
+
+// One trigger list and a tempo: its lane is the only one, just below the
+// timeline band (y 232 to 270 or more, whatever the font's line height).
+const char* const kSync = "\nbpm beat\n{\nbpm = 120\n}\ntrigger probe\n{\n}\n";
+constexpr int kLaneY = 262;
+
 TEST(ProgramSyncEdit, AddSaveAndKeepTheUnsavedEditAtQuit) {
   if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
   TempFolder folder("lh-syncprog");
@@ -65,58 +137,167 @@ TEST(ProgramSyncEdit, AddSaveAndKeepTheUnsavedEditAtQuit) {
                       {"--no-dialog", "--windowed", "--mode", "800x600", "--samples", "0", "--start", "2000"},
                       screen.name());
   ASSERT_TRUE(program.waitForLog("starting demo now!", 120)) << program.logText();
-  // --sync waits for the window itself.
-  screen.xdotool("search --sync --name \"time =\" windowfocus --sync");
-  screen.xdotool("mousemove 400 30");
-  // Tab toggles, so it is pressed once; Ctrl+4 again until the view is open
-  // (frames take more than a second in a sanitizer build on a busy machine).
-  screen.xdotool("key Tab");
-  ASSERT_TRUE(waitForScreen(screen, 120, guiShown)) << "Tab did not show the GUI";
-  bool musicView = false;
-  for (int i = 0; i < 10 && !musicView; ++i) {
-    screen.xdotool("key ctrl+4");
-    musicView = waitForScreen(screen, 12, musicViewShown);
-  }
-  ASSERT_TRUE(musicView) << "Ctrl+4 did not open the music view";
-  screen.xdotool("mousemove " + std::to_string(kNowX) + " " + std::to_string(kLaneY));
+  ASSERT_NO_FATAL_FAILURE(openMusicView(screen));
 
-  // The program takes one window event a frame and may run slowly here:
-  // T and Ctrl+S are pressed again until the script holds the trigger.
-  bool added = false;
-  for (int i = 0; i < 40 && !added; ++i) {
-    screen.xdotool("key t");
-    sleepMs(300);
-    screen.xdotool("key ctrl+s");
-    for (int j = 0; j < 12 && !added; ++j) {
-      sleepMs(250);
-      added = !probeBlock(readFile(script)).empty();
-    }
-  }
-  ASSERT_TRUE(added) << program.logText();
+  // T on the lane, right of the now line, then Ctrl+S at once.
+  EditSession session(screen, script);
+  ASSERT_TRUE(session.moveTo(kNowX + 50, kLaneY));
+  screen.xdotool("key t");
+  ASSERT_TRUE(session.saveUntil([](const std::string& text) { return !blockOf(text, "trigger probe").empty(); }))
+      << program.logText();
   EXPECT_NE(program.logText().find("sync edit: sync edits saved to data/script.txt"), std::string::npos)
       << program.logText();
   const std::string saved = readFile(script);
-  const std::string block = probeBlock(saved);
-  EXPECT_TRUE(std::regex_match(block, std::regex("([0-9]+ 300\n)+"))) << block;
+  const std::string block = blockOf(saved, "trigger probe");
+  EXPECT_TRUE(std::regex_match(block, std::regex("[0-9]+ 300\n"))) << block;
   // Only the list's block changed.
   EXPECT_EQ(saved.substr(0, saved.find("trigger probe")), before.substr(0, before.find("trigger probe")));
 
-  // One more trigger, not saved, then Escape once the header says so.
-  const size_t lines = std::count(block.begin(), block.end(), '\n');
-  bool unsaved = false;
-  for (int i = 0; i < 10 && !unsaved; ++i) {
-    screen.xdotool("key t");
-    unsaved = waitForScreen(screen, 12, unsavedShown);
-  }
-  ASSERT_TRUE(unsaved) << "no unsaved edit shown after T";
+  // One more trigger (the demo plays on: a later beat), not saved, then
+  // Escape once the header says so.
+  screen.xdotool("key t");
+  ASSERT_TRUE(waitForScreen(screen, 120, unsavedShown)) << "no unsaved edit shown after T";
   screen.xdotool("key Escape");
   ASSERT_TRUE(program.wait(120)) << program.logText();
   EXPECT_NE(program.logText().find("the sync edits not saved are kept in data/script.txt.unsaved"), std::string::npos)
       << program.logText();
   EXPECT_EQ(readFile(script), saved) << "the script itself is not written at quit";
-  const std::string kept = probeBlock(readFile(folder.path() / "run/data/script.txt.unsaved"));
-  EXPECT_GT(static_cast<size_t>(std::count(kept.begin(), kept.end(), '\n')), lines) << kept;
+  const std::string kept = blockOf(readFile(folder.path() / "run/data/script.txt.unsaved"), "trigger probe");
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 2) << kept;
   // The watcher saw the program's own save and did not read the script again.
+  EXPECT_EQ(program.logText().find("reload: "), std::string::npos) << program.logText();
+}
+
+// ---- one edit of each kind through the real mouse and keys -----------------
+
+// An event and a trigger list near the jump time (60 s), where the demo is
+// held paused: at the music view's first zoom (20 ms a pixel) with the now
+// line at x 474, time t is at x 474 + (t - 60000) / 20.
+const char* const kEditSync =
+    "\nbpm beat\n{\nbpm = 120\n}\n"
+    "event span\n{\ntime = 58000\nlength = 1000\n}\n"
+    "trigger probe\n{\n60500 300\n}\n";
+constexpr int kHeld = 60000;
+int xAt(int ms) { return kNowX + (ms - kHeld) / 20; }
+
+TEST(ProgramSyncEdit, EachKindOfEditThroughTheRealMouseAndKeys) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  TempFolder folder("lh-syncedits");
+  makeDeveloperDataFolder(folder.path() / "run", kEditSync);
+  const fs::path script = folder.path() / "run/data/script.txt";
+  TempFolder frameBuffer("lh-syncedits-fb");
+  PrivateDisplay screen("800x600x24", frameBuffer.path());
+  ASSERT_TRUE(screen.running());
+  LiveProgram program(folder.path() / "run",
+                      {"--no-dialog", "--windowed", "--mode", "800x600", "--samples", "0", "--start", "2000"},
+                      screen.name());
+  ASSERT_TRUE(program.waitForLog("starting demo now!", 120)) << program.logText();
+  ASSERT_NO_FATAL_FAILURE(openMusicView(screen));
+
+  // Paused, then J: the demo is held at the jump time.
+  EditSession session(screen, script);
+  screen.xdotool("key space");
+  screen.xdotool("key j");
+  bool held = false;
+  for (int i = 0; i < 240 && !held; ++i) {
+    sleepMs(500);
+    held = session.titleTime() == kHeld;
+    if (held) {
+      sleepMs(1000);
+      held = session.titleTime() == kHeld;
+    }
+  }
+  ASSERT_TRUE(held) << "not held at " << kHeld << " but at " << session.titleTime();
+
+  // Two lanes, the event's first, each 36 pixels from y 230.
+  const int spanY = 249, probeY = 284;
+  const std::string probe = "trigger probe";
+  auto where = [&] { return "\n" + session.block(probe) + "at " + std::to_string(session.titleTime()) + "\n"; };
+
+  // Move: the tick dragged half a second on, snapped to the beat.
+  ASSERT_TRUE(session.drag(xAt(60500), probeY, xAt(61020), probeY));
+  ASSERT_TRUE(session.saveUntilBlock(probe, "61000 300\n")) << where();
+  // Power: the tick dragged down half the lane's height.
+  ASSERT_TRUE(session.drag(xAt(61000), probeY, xAt(61000), probeY + 18));
+  ASSERT_TRUE(session.saveUntil([](const std::string& text) {
+    return std::regex_match(blockOf(text, "trigger probe"), std::regex("61000 300 0\\.[0-9]+\n"));
+  })) << where();
+  const std::string one = session.block(probe);
+  const std::string two = one + "61500" + one.substr(5);
+  // Resize: the event's end edge dragged half a second later.
+  ASSERT_TRUE(session.drag(xAt(59000), spanY, xAt(59480), spanY));
+  ASSERT_TRUE(session.saveUntilBlock("event span", "time = 58000\nlength = 1500\n")) << session.block("event span");
+  // Add: T on the lane a beat after the tick, with its length and power;
+  // Ctrl+S follows at once, as a quick hand types it.
+  ASSERT_TRUE(session.moveTo(xAt(61500), probeY));
+  screen.xdotool("key t");
+  ASSERT_TRUE(session.saveUntilBlock(probe, two)) << where();
+  // Delete: the new tick clicked alone, then Delete.
+  ASSERT_TRUE(session.click(xAt(61500), probeY));
+  screen.xdotool("key Delete");
+  ASSERT_TRUE(session.saveUntilBlock(probe, one)) << where();
+  // Undo brings it back, redo takes it away again.
+  screen.xdotool("key ctrl+z");
+  ASSERT_TRUE(session.saveUntilBlock(probe, two)) << where();
+  screen.xdotool("key ctrl+y");
+  ASSERT_TRUE(session.saveUntilBlock(probe, one)) << where();
+
+  // Record: the lane's tick selected, the demo playing, R twice a frame or
+  // more apart, then paused again, which ends the recording.
+  ASSERT_TRUE(session.click(xAt(61000), probeY));
+  screen.xdotool("key space");
+  auto waitForTimePast = [&](int ms) {
+    for (int i = 0; i < 240; ++i) {
+      if (session.titleTime() > ms) return true;
+      sleepMs(250);
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitForTimePast(kHeld)) << "the demo did not play on";
+  screen.xdotool("key r");
+  ASSERT_TRUE(waitForTimePast(session.titleTime() + 100));
+  screen.xdotool("key r");
+  ASSERT_TRUE(waitForTimePast(session.titleTime() + 100));
+  screen.xdotool("key space");
+  ASSERT_TRUE(session.saveUntil([](const std::string& text) {
+    const std::string body = blockOf(text, "trigger probe");
+    return std::count(body.begin(), body.end(), '\n') == 3;
+  })) << where();
+  const std::string recorded = session.block(probe);
+  EXPECT_TRUE(std::regex_match(recorded, std::regex("([0-9]+ [0-9]+( [0-9.]+)?\n){3}"))) << recorded;
+
+  // A new event and a new trigger list through the name dialog: the name
+  // offered is taken with the dialog's ok button.
+  struct Made {
+    const char* key;
+    const char* head;
+  } made[] = {{"e", "event newevent"}, {"n", "trigger newtriggers"}};
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.head);
+    ASSERT_TRUE(session.moveTo(xAt(62000), spanY));
+    Screenshot before;
+    ASSERT_TRUE(before.take(screen));
+    screen.xdotool(std::string("key ") + m.key);
+    // The dialog, 200 by 100 in the middle of the screen, is drawn.
+    ASSERT_TRUE(waitForScreen(screen, 60, [&](const Screenshot& shot) {
+      int changed = 0;
+      for (int y = 260; y < 340; ++y)
+        for (int x = 310; x < 490; ++x) changed += shot.at(x, y) != before.at(x, y);
+      return changed > 500;
+    }));
+    ASSERT_TRUE(session.click(400, 335));
+    ASSERT_TRUE(session.saveUntil([&](const std::string& text) { return text.find(std::string(m.head) + "\n{\n") != std::string::npos; }))
+        << program.logText();
+  }
+  EXPECT_TRUE(std::regex_match(session.block("event newevent"), std::regex("time = [0-9]+\nlength = [0-9]+\n")))
+      << session.block("event newevent");
+  EXPECT_EQ(session.block("trigger newtriggers"), "");
+
+  // Everything was saved: Escape ends the run without an unsaved copy.
+  screen.xdotool("key Escape");
+  ASSERT_TRUE(program.wait(120)) << program.logText();
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_FALSE(fs::exists(folder.path() / "run/data/script.txt.unsaved"));
   EXPECT_EQ(program.logText().find("reload: "), std::string::npos) << program.logText();
 }
 
