@@ -179,6 +179,16 @@ std::array<unsigned char, 256> g_fresh{};        // a new press came this frame
 std::array<unsigned char, 256> g_repeatOnly{};   // only repeats came this frame
 std::array<unsigned char, 256> g_upDeferred{};   // a tap's key-up, for the next frame
 std::array<unsigned char, 256> g_modifierUsed{};  // held while another key went down this frame
+// The mouse buttons likewise: 0 left, 1 right.
+bool g_buttonFresh[2] = {};
+bool g_buttonUpDeferred[2] = {};
+
+int buttonOf(platform::MessageType type) {
+  using platform::MessageType;
+  if (type == MessageType::LButtonDown || type == MessageType::LButtonUp) return 0;
+  if (type == MessageType::RButtonDown || type == MessageType::RButtonUp) return 1;
+  return -1;
+}
 
 bool isModifier(int vk) {
   return vk == vk::Shift || vk == vk::Control || vk == vk::Menu || vk == vk::LShift || vk == vk::RShift ||
@@ -205,6 +215,16 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
     window.handleMessage(up);
   }
   g_upDeferred.fill(0);
+  // A click within one frame likewise: the button is down for that frame,
+  // so the GUI's snapshot sees the press, and up from this one.
+  for (int button = 0; button < 2; ++button) {
+    g_buttonFresh[button] = false;
+    if (!g_buttonUpDeferred[button]) continue;
+    g_buttonUpDeferred[button] = false;
+    platform::Message up;
+    up.type = button == 0 ? platform::MessageType::LButtonUp : platform::MessageType::RButtonUp;
+    window.handleMessage(up);
+  }
   // Every message waiting now, so input never queues up behind slow frames;
   // the cap only guards against a source that never runs dry.
   platform::Message message;
@@ -231,6 +251,18 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
     if (message.type == platform::MessageType::KeyUp && key && (g_fresh[message.key] || g_modifierUsed[message.key])) {
       g_upDeferred[message.key] = 1;
       continue;
+    }
+    const int button = buttonOf(message.type);
+    if (button >= 0) {
+      const bool down = message.type == platform::MessageType::LButtonDown ||
+                        message.type == platform::MessageType::RButtonDown;
+      if (down) {
+        g_buttonFresh[button] = true;
+        g_buttonUpDeferred[button] = false;
+      } else if (g_buttonFresh[button]) {
+        g_buttonUpDeferred[button] = true;
+        continue;
+      }
     }
     window.handleMessage(message);
   }

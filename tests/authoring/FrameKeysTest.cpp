@@ -114,6 +114,38 @@ TEST_F(FrameKeysTest, EachPressOfAFrameKnowsWhetherCtrlWasDown) {
   EXPECT_FALSE(window().keyPressedWithControl('S')) << "an edge lasts one frame";
 }
 
+TEST_F(FrameKeysTest, AClickWithinOneFrameIsDownForThatFrameAndUpInTheNext) {
+  using platform::MessageType;
+  struct Case {
+    const char* what;
+    MessageType down, up;
+    bool (GLWindow::*button)() const;
+  } cases[] = {{"left", MessageType::LButtonDown, MessageType::LButtonUp, &GLWindow::leftButton},
+               {"right", MessageType::RButtonDown, MessageType::RButtonUp, &GLWindow::rightButton}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Message message;
+    message.x = 120;
+    message.y = 80;
+    message.type = c.down;
+    platform::pushMessage(message);
+    message.type = c.up;
+    platform::pushMessage(message);
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE((window().*c.button)()) << "the press is seen";
+    EXPECT_FALSE(frame());
+    EXPECT_FALSE((window().*c.button)()) << "and the release in the next frame";
+    // A press held over frames is let go in the frame of its release.
+    message.type = c.down;
+    platform::pushMessage(message);
+    EXPECT_FALSE(frame());
+    message.type = c.up;
+    platform::pushMessage(message);
+    EXPECT_FALSE(frame());
+    EXPECT_FALSE((window().*c.button)());
+  }
+}
+
 TEST_F(FrameKeysTest, EscapeBehindManyTapsIsSeenInTheSameFrame) {
   for (int i = 0; i < 140; ++i) {
     queueKeyDown(vk::Left);
