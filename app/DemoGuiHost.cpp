@@ -80,7 +80,11 @@ float DemoGuiHost::wheel() { return DemoSystem::instance().window().wheel(); }
 bool DemoGuiHost::leftButton() { return DemoSystem::instance().window().leftButton(); }
 bool DemoGuiHost::rightButton() { return DemoSystem::instance().window().rightButton(); }
 int DemoGuiHost::windowHeight() { return DemoSystem::instance().window().height(); }
-bool DemoGuiHost::keyPressed(int vk) { return DemoSystem::instance().keyPressed(vk); }
+// The GUI sees Alt combinations as their keys (Alt+T in the music view adds
+// a trigger unsnapped); the program's own keys do not.
+bool DemoGuiHost::keyPressed(int vk) {
+  return DemoSystem::instance().keyPressed(vk) || DemoSystem::instance().keyPressedWithAlt(vk);
+}
 bool DemoGuiHost::keyHeld(int vk) { return DemoSystem::instance().keyHeld(vk); }
 bool DemoGuiHost::keyPressedWithControl(int vk) { return DemoSystem::instance().keyPressedWithControl(vk); }
 

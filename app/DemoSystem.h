@@ -47,6 +47,7 @@ class DemoSystem {
   bool keyHeld(int vk) const { return window_->keyHeld(vk); }
   bool keyPressed(int vk) const { return window_->keyPressed(vk); }
   bool keyPressedWithControl(int vk) const { return window_->keyPressedWithControl(vk); }
+  bool keyPressedWithAlt(int vk) const { return window_->keyPressedWithAlt(vk); }
 
   // ---- clock and music ----
   int time() const { return timer_->time(); }

@@ -101,6 +101,9 @@ void GLWindow::handleMessage(const platform::Message& m) {
       // only Alt itself is held while it is down, so a drag can ask for it
       // (the music view places freely with Alt).
       if (m.key == vk::Menu) held_[vk::Menu] = m.type == MessageType::SysKeyDown ? 1 : 0;
+      // An Alt combination is kept apart, for the GUI (Alt+T in the music view).
+      if (m.type == MessageType::SysKeyDown && m.key != vk::Menu && m.key != vk::F10 && m.key >= 0 && m.key < 256)
+        pressedWithAlt_[m.key] = 1;
       break;
     case MessageType::Size:
       if (!m.minimised) {

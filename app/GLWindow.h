@@ -28,6 +28,7 @@ class GLWindow : public democore::KeyState {
   void clearKeyEdges() {
     pressed_.fill(0);
     pressedWithControl_.fill(0);
+    pressedWithAlt_.fill(0);
   }
 
   // The window procedure: turns one message into key, mouse and size state.
@@ -39,6 +40,8 @@ class GLWindow : public democore::KeyState {
   bool keyPressed(int vk) const { return vk >= 0 && vk < 256 && pressed_[vk] != 0; }
   // A key-down edge made while Ctrl was held.
   bool keyPressedWithControl(int vk) const { return keyPressed(vk) && pressedWithControl_[vk] != 0; }
+  // A key-down edge made with Alt held, which the keys above leave out.
+  bool keyPressedWithAlt(int vk) const { return vk >= 0 && vk < 256 && pressedWithAlt_[vk] != 0; }
   bool held(int vk) const override { return keyHeld(vk); }
   bool pressed(int vk) const override { return keyPressed(vk); }
   bool leftButton() const { return leftButton_; }
@@ -73,6 +76,7 @@ class GLWindow : public democore::KeyState {
   std::array<unsigned char, 256> pressed_{};
   std::array<unsigned char, 256> held_{};
   std::array<unsigned char, 256> pressedWithControl_{};
+  std::array<unsigned char, 256> pressedWithAlt_{};
   int samples_ = 0;
   bool open_ = false;
 };

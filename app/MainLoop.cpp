@@ -234,7 +234,11 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
       return true;
     }
     const bool key = message.key >= 0 && message.key < 256;
-    if (message.type == platform::MessageType::KeyDown && key) {
+    // Alt combinations come as system keys; they are held and let go alike.
+    const bool keyDown =
+        message.type == platform::MessageType::KeyDown || message.type == platform::MessageType::SysKeyDown;
+    const bool keyUp = message.type == platform::MessageType::KeyUp || message.type == platform::MessageType::SysKeyUp;
+    if (keyDown && key) {
       const bool repeat = message.repeat || window.keyHeld(message.key);
       if (!repeat) g_fresh[message.key] = 1;
       g_repeatOnly[message.key] = !g_fresh[message.key];
@@ -248,7 +252,7 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
         }
       }
     }
-    if (message.type == platform::MessageType::KeyUp && key && (g_fresh[message.key] || g_modifierUsed[message.key])) {
+    if (keyUp && key && (g_fresh[message.key] || g_modifierUsed[message.key])) {
       g_upDeferred[message.key] = 1;
       continue;
     }

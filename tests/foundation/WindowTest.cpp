@@ -57,6 +57,8 @@ TEST(WindowProcedure, SystemKeysChangeNoKeyStateButAltIsHeldWhileDown) {
     EXPECT_FALSE(window.keyHeld(key)) << key;
     EXPECT_FALSE(window.keyPressed(key)) << key;
   }
+  EXPECT_TRUE(window.keyPressedWithAlt('T')) << "kept apart for the GUI";
+  EXPECT_FALSE(window.keyPressedWithAlt(vk::F10));
   window.handleMessage(msg(platform::MessageType::SysKeyDown, vk::Menu));
   EXPECT_TRUE(window.keyHeld(vk::Menu));
   EXPECT_FALSE(window.keyPressed(vk::Menu));

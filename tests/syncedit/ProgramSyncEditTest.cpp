@@ -3,8 +3,8 @@
 // the mouse, Ctrl+S writes the edits into the script (which the file
 // watcher then leaves alone), Escape with an edit not saved keeps it in
 // script.txt.unsaved; and one edit of each kind (move, power, resize, add,
-// delete, undo, redo, record, new event, new list) goes through the real
-// mouse and keys.
+// delete, undo, redo, unsnapped with Alt, record, new event, new list) goes
+// through the real mouse and keys.
 
 #include <gtest/gtest.h>
 
@@ -240,6 +240,23 @@ TEST(ProgramSyncEdit, EachKindOfEditThroughTheRealMouseAndKeys) {
   screen.xdotool("key ctrl+z");
   ASSERT_TRUE(session.saveUntilBlock(probe, two)) << where();
   screen.xdotool("key ctrl+y");
+  ASSERT_TRUE(session.saveUntilBlock(probe, one)) << where();
+  // With Alt nothing snaps: Alt+T adds where the mouse is, and a drag with
+  // Alt held moves to the pixel; each undone again.
+  ASSERT_TRUE(session.moveTo(xAt(62060), probeY));
+  screen.xdotool("key alt+t");
+  ASSERT_TRUE(session.saveUntilBlock(probe, one + "62060" + one.substr(5))) << where();
+  screen.xdotool("key ctrl+z");
+  ASSERT_TRUE(session.saveUntilBlock(probe, one)) << where();
+  screen.xdotool("keydown alt");
+  ASSERT_TRUE(session.drag(xAt(61000), probeY, xAt(61120), probeY));
+  screen.xdotool("keyup alt");
+  // 120 ms on, or 100 when the press was seen a pixel to the right.
+  ASSERT_TRUE(session.saveUntil([&](const std::string& text) {
+    const std::string body = blockOf(text, probe);
+    return body == "61120" + one.substr(5) || body == "61100" + one.substr(5);
+  })) << where();
+  screen.xdotool("key ctrl+z");
   ASSERT_TRUE(session.saveUntilBlock(probe, one)) << where();
 
   // Record: the lane's tick selected, the demo playing, R twice a frame or
