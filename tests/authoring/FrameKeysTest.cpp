@@ -174,13 +174,30 @@ class ScriptDemo : public democore::Demo {
   explicit ScriptDemo(const std::string& path) : Demo(1, path, NoStartup{}) {}
 };
 
-TEST_F(FrameKeysTest, ReloadKeysActOncePerPressHoweverLongTheyAreHeld) {
+// A demo of a one-block script in a folder of its own, in developer mode;
+// what it loaded is cleared when it goes.
+struct ProbeDemo {
+  static bool writeScript() {
+    fs::create_directories("data/shaders");
+    writeFile("data/script.txt", "namespace probe\n{\nint value = 1\n}\n");
+    return true;
+  }
+  ProbeDemo() { DemoSystem::instance().devMode = true; }
+  ~ProbeDemo() {
+    Params::instance().reset();
+    democore::SyncManager::instance().clear();
+    ShaderManager::instance().clear();
+  }
+
   TempWorkFolder dir{"lh-framekeys"};
-  fs::create_directories("data/shaders");
-  writeFile("data/script.txt", "namespace probe\n{\nint value = 1\n}\n");
-  ScriptDemo demo("data/script.txt");
+  bool written = writeScript();
+  ScriptDemo demo{"data/script.txt"};
+};
+
+TEST_F(FrameKeysTest, ReloadKeysActOncePerPressHoweverLongTheyAreHeld) {
+  ProbeDemo probe;
+  ScriptDemo& demo = probe.demo;
   DemoSystem& system = DemoSystem::instance();
-  system.devMode = true;
   for (int key : {int(vk::F1), int(vk::F2), int('J')}) {
     SCOPED_TRACE(key);
     CapturedLog log;
@@ -195,18 +212,12 @@ TEST_F(FrameKeysTest, ReloadKeysActOncePerPressHoweverLongTheyAreHeld) {
     frame();
     system.handleKeys(&demo);
   }
-  Params::instance().reset();
-  democore::SyncManager::instance().clear();
-  ShaderManager::instance().clear();
 }
 
 TEST_F(FrameKeysTest, TabAndCtrlNumberInOneSlowFrameOpenTheGuiInThatView) {
-  TempWorkFolder dir{"lh-framekeys"};
-  fs::create_directories("data/shaders");
-  writeFile("data/script.txt", "namespace probe\n{\nint value = 1\n}\n");
-  ScriptDemo demo("data/script.txt");
+  ProbeDemo probe;
+  ScriptDemo& demo = probe.demo;
   DemoSystem& system = DemoSystem::instance();
-  system.devMode = true;
   system.guiShown = false;
   demogui::GUIManager& gui = demogui::GUIManager::instance();
   gui.start(programGuiHost(&demo), 800, 600);
@@ -232,9 +243,6 @@ TEST_F(FrameKeysTest, TabAndCtrlNumberInOneSlowFrameOpenTheGuiInThatView) {
   EXPECT_EQ(gui.currentView, 4);
   gui.reset();
   gui.currentView = 1;
-  Params::instance().reset();
-  democore::SyncManager::instance().clear();
-  ShaderManager::instance().clear();
 }
 
 }  // namespace

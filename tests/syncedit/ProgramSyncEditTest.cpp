@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/LiveProgram.h"
 #include "support/PrivateDisplay.h"
@@ -68,6 +70,31 @@ void openMusicView(const PrivateDisplay& screen) {
   }
   ASSERT_TRUE(musicView) << "Ctrl+4 did not open the music view";
 }
+
+// The program in developer mode on an X server of its own whose screen the
+// test can read, started at 2 s with `sync` added to its script, with the
+// music view open once start() has passed.
+struct RunningEditor {
+  explicit RunningEditor(const std::string& name, const std::string& sync)
+      : folder("lh-" + name), frameBuffer("lh-" + name + "-fb"), screen("800x600x24", frameBuffer.path()) {
+    makeDeveloperDataFolder(folder.path() / "run", sync);
+  }
+  void start() {
+    ASSERT_TRUE(screen.running());
+    program.emplace(folder.path() / "run",
+                    std::vector<std::string>{"--no-dialog", "--windowed", "--mode", "800x600", "--samples", "0",
+                                             "--start", "2000"},
+                    screen.name());
+    ASSERT_TRUE(program->waitForLog("starting demo now!", 120)) << program->logText();
+    ASSERT_NO_FATAL_FAILURE(openMusicView(screen));
+  }
+  fs::path script() const { return folder.path() / "run/data/script.txt"; }
+
+  TempFolder folder;
+  TempFolder frameBuffer;
+  PrivateDisplay screen;
+  std::optional<LiveProgram> program;
+};
 
 class EditSession {
  public:
@@ -126,18 +153,13 @@ constexpr int kLaneY = 262;
 
 TEST(ProgramSyncEdit, AddSaveAndKeepTheUnsavedEditAtQuit) {
   if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  TempFolder folder("lh-syncprog");
-  makeDeveloperDataFolder(folder.path() / "run", kSync);
-  const fs::path script = folder.path() / "run/data/script.txt";
+  RunningEditor editor("syncprog", kSync);
+  const fs::path script = editor.script();
   const std::string before = readFile(script);
-  TempFolder frameBuffer("lh-syncprog-fb");
-  PrivateDisplay screen("800x600x24", frameBuffer.path());
-  ASSERT_TRUE(screen.running());
-  LiveProgram program(folder.path() / "run",
-                      {"--no-dialog", "--windowed", "--mode", "800x600", "--samples", "0", "--start", "2000"},
-                      screen.name());
-  ASSERT_TRUE(program.waitForLog("starting demo now!", 120)) << program.logText();
-  ASSERT_NO_FATAL_FAILURE(openMusicView(screen));
+  ASSERT_NO_FATAL_FAILURE(editor.start());
+  const PrivateDisplay& screen = editor.screen;
+  LiveProgram& program = *editor.program;
+  const TempFolder& folder = editor.folder;
 
   // T on the lane, right of the now line, then Ctrl+S at once.
   EditSession session(screen, script);
@@ -182,17 +204,12 @@ int xAt(int ms) { return kNowX + (ms - kHeld) / 20; }
 
 TEST(ProgramSyncEdit, EachKindOfEditThroughTheRealMouseAndKeys) {
   if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  TempFolder folder("lh-syncedits");
-  makeDeveloperDataFolder(folder.path() / "run", kEditSync);
-  const fs::path script = folder.path() / "run/data/script.txt";
-  TempFolder frameBuffer("lh-syncedits-fb");
-  PrivateDisplay screen("800x600x24", frameBuffer.path());
-  ASSERT_TRUE(screen.running());
-  LiveProgram program(folder.path() / "run",
-                      {"--no-dialog", "--windowed", "--mode", "800x600", "--samples", "0", "--start", "2000"},
-                      screen.name());
-  ASSERT_TRUE(program.waitForLog("starting demo now!", 120)) << program.logText();
-  ASSERT_NO_FATAL_FAILURE(openMusicView(screen));
+  RunningEditor editor("syncedits", kEditSync);
+  const fs::path script = editor.script();
+  ASSERT_NO_FATAL_FAILURE(editor.start());
+  const PrivateDisplay& screen = editor.screen;
+  LiveProgram& program = *editor.program;
+  const TempFolder& folder = editor.folder;
 
   // Paused, then J: the demo is held at the jump time.
   EditSession session(screen, script);
