@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -190,10 +191,9 @@ int buttonOf(platform::MessageType type) {
   return -1;
 }
 
-bool isModifier(int vk) {
-  return vk == vk::Shift || vk == vk::Control || vk == vk::Menu || vk == vk::LShift || vk == vk::RShift ||
-         vk == vk::LControl || vk == vk::RControl;
-}
+constexpr int kModifiers[] = {vk::Shift, vk::Control, vk::Menu, vk::LShift, vk::RShift, vk::LControl, vk::RControl};
+
+bool isModifier(int vk) { return std::find(std::begin(kModifiers), std::end(kModifiers), vk) != std::end(kModifiers); }
 }  // namespace
 
 bool onlyKeyRepeats(int vk) { return vk >= 0 && vk < 256 && g_repeatOnly[vk] != 0; }
@@ -247,8 +247,8 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
       // when a key went down this frame stays down for the frame, so the
       // frame sees the combination that was typed, not a bare S.
       if (!isModifier(message.key)) {
-        for (int vk = 0; vk < 256; ++vk) {
-          if (isModifier(vk) && window.keyHeld(vk)) g_modifierUsed[vk] = 1;
+        for (int vk : kModifiers) {
+          if (window.keyHeld(vk)) g_modifierUsed[vk] = 1;
         }
       }
     }
