@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "scenes/Particle.h"
+#include "scenes/ParamLimits.h"
 
 namespace render {
 struct SceneContext;
 }
 
 namespace scenes {
+
+// The most drops alive at once.
+constexpr IntLimit kMaxAirParticles{"maxairparticles", 0, 20000};
 
 class AirParticles {
  public:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "math/Vector3.h"
+#include "scenes/ParamLimits.h"
 
 namespace render {
 struct SceneContext;
@@ -18,13 +19,17 @@ class ParamView;
 
 namespace scenes {
 
+// "groundsquarecount": squares per side of the ground grid; n x n quads are
+// drawn every frame, so 256 is 65536 quads.
+constexpr IntLimit kGroundSquareCount{"groundsquarecount", 0, 256};
+
 class VertexBatch;
 
 class Ground {
  public:
   // Reads "groundsquaresize", "groundsquarecount" and "groundtexture" from
   // the scene's parameters; the scroll starts over. The square count is
-  // kept within 0..256 (ParamLimits.h).
+  // kept within 0..256 (kGroundSquareCount above).
   void init(const script::ParamView& params);
   // Once per tick, given the camera position.
   void follow(const demomath::Vector3& camera);

@@ -12,6 +12,7 @@
 
 #include "math/Vector3.h"
 #include "scenes/Particle.h"
+#include "scenes/ParamLimits.h"
 
 namespace render {
 struct SceneContext;
@@ -22,6 +23,13 @@ class ParamView;
 }
 
 namespace scenes {
+
+// "leylinecount": segments of each of the four ley networks, regrown on
+// every camera cut.
+constexpr IntLimit kLeyLineCount{"leylinecount", 0, 10000};
+// Ley particles: the most alive per network, and the births per tick.
+constexpr IntLimit kMaxLeyParticles{"maxleyparticles", 0, 20000};
+constexpr IntLimit kLeyParticleAdd{"leyparticleadd", 0, 1000};
 
 class Globe;
 class VertexBatch;
@@ -40,7 +48,7 @@ class LeyNetwork {
   explicit LeyNetwork(const demomath::Vector3& root) : root(root) {}
 
   // Throws the segments away and grows "leylinecount" new ones (kept
-  // within 0..10000, ParamLimits.h).
+  // within 0..10000, kLeyLineCount above).
   void regrow(const script::ParamView& params);
   // One tick at demo time `time`: sets the fade and runs the ley particles
   // (ticks them, and while emitting gives birth to new ones along one

@@ -15,6 +15,7 @@
 #include "scenes/LeyNetwork.h"
 #include "scenes/Particle.h"
 #include "scenes/Pillar.h"
+#include "scenes/ParamLimits.h"
 
 namespace render {
 struct SceneContext;
@@ -25,6 +26,12 @@ class ParamView;
 }
 
 namespace scenes {
+
+// The fountain: the most particles alive, and the births per tick.
+constexpr IntLimit kMaxLumenhavenParticles{"maxlumenhavenparticles", 0, 20000};
+constexpr IntLimit kLumenhavenParticleAddCount{"lumenhaven_particleaddcount", 0, 1000};
+// "beamadd": beams born per beam trigger, a random count between its ends.
+constexpr RangeLimit kBeamAdd{"beamadd", 0.0f, 100.0f};
 
 class Globe;
 class VertexBatch;

@@ -22,6 +22,14 @@
 #include "scenes/Ground.h"
 #include "scenes/Lumenhaven.h"
 #include "scenes/Star.h"
+#include "scenes/ParamLimits.h"
+
+namespace scenes {
+
+// "starcount": points of the star field (the bright set gets half as many).
+constexpr IntLimit kStarCount{"starcount", 0, 100000};
+
+}  // namespace scenes
 
 class Mordvale : public render::Scene {
  public:

@@ -28,23 +28,9 @@ struct IntLimit {
   int max;
 };
 
-// "starcount": points of the star field (the bright set gets half as many).
-constexpr IntLimit kStarCount{"starcount", 0, 100000};
-// "groundsquarecount": squares per side of the ground grid; n x n quads are
-// drawn every frame, so 256 is 65536 quads.
-constexpr IntLimit kGroundSquareCount{"groundsquarecount", 0, 256};
-// "leylinecount": segments of each of the four ley networks, regrown on
-// every camera cut.
-constexpr IntLimit kLeyLineCount{"leylinecount", 0, 10000};
 // "glowsteps": blur pass pairs of the glow (two full passes through the
 // 128 x 128 targets each).
 constexpr IntLimit kGlowSteps{"glowsteps", 0, 32};
-// Particle limits and the particles born per tick.
-constexpr IntLimit kMaxAirParticles{"maxairparticles", 0, 20000};
-constexpr IntLimit kMaxLumenhavenParticles{"maxlumenhavenparticles", 0, 20000};
-constexpr IntLimit kLumenhavenParticleAddCount{"lumenhaven_particleaddcount", 0, 1000};
-constexpr IntLimit kMaxLeyParticles{"maxleyparticles", 0, 20000};
-constexpr IntLimit kLeyParticleAdd{"leyparticleadd", 0, 1000};
 
 struct RangeLimit {
   const char* name;
@@ -52,8 +38,9 @@ struct RangeLimit {
   float max;
 };
 
-// "beamadd": beams born per beam trigger, a random count between its ends.
-constexpr RangeLimit kBeamAdd{"beamadd", 0.0f, 100.0f};
+// Each scene keeps the limits of the counts it reads beside it, in its own
+// header (Mordvale.h, Ground.h, LeyNetwork.h, AirParticles.h,
+// Lumenhaven.h); the glow's, read by every scene that glows, is here.
 
 // The int parameter of the view's namespace, clamped into its range.
 int readCount(const script::ParamView& params, const IntLimit& limit);
