@@ -274,7 +274,8 @@ void MusicWindow::placeLanes(Frame& frame) {
   for (const democore::Event& event : frame.events) names.push_back(event.name);
   for (const democore::TriggerList& list : frame.lists) names.push_back(list.name);
   const float labelWidth = static_cast<float>(kNameWidth - 22);
-  frame.lanes = layoutLanes(names, frame.lanesTop, frame.bottom, L + 4, 2 * L + 14, firstLane_, labelWidth, measureText);
+  frame.lanes =
+      layoutLanes(names, frame.lanesTop, frame.bottom, L + 4, 2 * L + 14, firstLane_, labelWidth, measureText);
   firstLane_ = frame.lanes.first;
   nameColumnScrolls_ = frame.lanes.hidden > 0;
   std::vector<EditLane> editLanes;

@@ -30,12 +30,16 @@
 // 0), and one method that calls fullScreenPass with the shader's name, a
 // function setting its uniforms, and, if it reads more textures, a
 // function binding them to units 1 and up. The pass does the rest: depth
-// test and writes off, blending off, the pop, the source on unit 0, one
-// unit quad, and the state put back.
+// test and depth writes off, blending off, the pop (without a clear: the
+// quad covers the target), the source on unit 0, one unit quad, then depth
+// writes back on and the shader unbound (the depth test stays off). A made
+// target costs its bytes of the picture budget like a declared one.
 //
-// What it does NOT do: draw anything between frames, keep more than one
-// chain, or make the made targets TextureManager textures (they cannot be
-// bound by name; only the stack uses them).
+// What it does NOT do: size the declared targets (the script declares them,
+// a capture for a given output resizes them before the upload), clear a
+// target the next effect draws all over, or register the made targets with
+// TextureManager (they cannot be bound by name; only the stack uses them,
+// and they die with the GL context like every texture).
 
 #include <functional>
 #include <map>
