@@ -183,7 +183,7 @@ void PostProcess::noise(float power) {
 
 // ---- glow --------------------------------------------------------------------
 
-// The picture's bright parts, blurred at a quarter of the stack's side
+// The picture's bright parts, blurred at an eighth of the stack's side
 // ("postprocess_128"), added onto the next target down or the window, over
 // the picture itself when `combine` is set.
 void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float blurAlpha,
