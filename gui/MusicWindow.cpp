@@ -188,56 +188,111 @@ void MusicWindow::drawWaveform(const TimeAxis& timeAxis, int top, int bottom) {
   drawLines(lines);
 }
 
+// What one frame of the view is drawn from: the time axis, the bands from
+// the top (the ruler, the waveform, the timeline entries, then the lanes
+// down to the bottom edge), the sync data as it is now, and the lanes that
+// fit.
+struct MusicWindow::Frame {
+  TimeAxis axis;
+  int left = 0;
+  int right = 0;
+  int rulerBottom = 0;
+  int waveBottom = 0;
+  int entriesBottom = 0;
+  int lanesTop = 0;
+  int bottom = 0;
+  std::vector<democore::Beat> beats;
+  std::vector<democore::Event> events;
+  std::vector<democore::TriggerList> lists;
+  LaneLayout lanes;
+
+  bool visible(int64_t px) const { return px >= left && px <= right; }
+  bool isEventLane(const Lane& lane) const { return lane.index < static_cast<int>(events.size()); }
+  // A span of the time area: its ends cut to the area, or false when it
+  // lies wholly outside.
+  bool span(int64_t from, int64_t to, int64_t& x0, int64_t& x1) const {
+    x0 = axis.xOf(from);
+    x1 = axis.xOf(to);
+    if (x1 < left || x0 > right) return false;
+    x0 = std::max<int64_t>(x0, left);
+    x1 = std::min<int64_t>(x1, right);
+    return true;
+  }
+};
+
 void MusicWindow::draw() {
   drawFrame();
   GuiHost* program = host();
   if (!program) return;
   setLineWidth(1.0f);
-  const GuiColors& palette = colors();
-  const TimeAxis timeAxis = axis();
-  const int left = timeLeft();
-  const int right = timeRight();
+  Frame frame;
+  layOutBands(frame);
+  readSync(frame);
+  placeLanes(frame);
+  drawLaneNames(frame);
+  drawBeatGrid(frame);
+  drawMusicBand(frame);
+  const std::optional<GuiTimeline> timeline = program->timeline();
+  drawTimelineEntries(frame, timeline);
+  for (const Lane& lane : frame.lanes.lanes) {
+    if (frame.isEventLane(lane)) {
+      drawEventLane(frame, lane);
+    } else {
+      drawTriggerLane(frame, lane);
+    }
+  }
+  drawMarkers(frame, timeline);
+  syncEditor().draw(x, y, width);
+
+  drawWidgets();
+}
+
+void MusicWindow::layOutBands(Frame& frame) const {
   const int L = lineHeight();
-  auto visible = [&](int64_t px) { return px >= left && px <= right; };
+  frame.axis = axis();
+  frame.left = timeLeft();
+  frame.right = timeRight();
+  frame.rulerBottom = y + L + 6;
+  frame.waveBottom = frame.rulerBottom + std::clamp(height / 5, 40, 120);
+  frame.entriesBottom = frame.waveBottom + L + 8;
+  frame.lanesTop = frame.entriesBottom + 4;
+  frame.bottom = y + height - 4;
+}
 
-  // Bands from the top: the ruler, the waveform, the timeline entries, then
-  // the lanes down to the bottom edge.
-  const int rulerBottom = y + L + 6;
-  const int waveBottom = rulerBottom + std::clamp(height / 5, 40, 120);
-  const int entriesBottom = waveBottom + L + 8;
-  const int lanesTop = entriesBottom + 4;
-  const int bottom = y + height - 4;
-
-  std::vector<democore::Beat> beats;
-  std::vector<democore::Event> events;
-  std::vector<democore::TriggerList> lists;
+void MusicWindow::readSync(Frame& frame) const {
   democore::SyncManager& sync = democore::SyncManager::instance();
-  sync.allBeats(beats);
-  sync.allEvents(events);
-  sync.allTriggerLists(lists);
+  sync.allBeats(frame.beats);
+  sync.allEvents(frame.events);
+  sync.allTriggerLists(frame.lists);
+}
 
+// One lane per event, then one per trigger list, from the first lane the
+// name column is scrolled to; the sync editor gets the same lanes.
+void MusicWindow::placeLanes(Frame& frame) {
+  const int L = lineHeight();
   std::vector<std::string> names;
-  for (const democore::Event& event : events) names.push_back(event.name);
-  for (const democore::TriggerList& list : lists) names.push_back(list.name);
+  for (const democore::Event& event : frame.events) names.push_back(event.name);
+  for (const democore::TriggerList& list : frame.lists) names.push_back(list.name);
   const float labelWidth = static_cast<float>(kNameWidth - 22);
-  const LaneLayout lanes =
-      layoutLanes(names, lanesTop, bottom, L + 4, 2 * L + 14, firstLane_, labelWidth, measureText);
-  firstLane_ = lanes.first;
-  nameColumnScrolls_ = lanes.hidden > 0;
+  frame.lanes =
+      layoutLanes(names, frame.lanesTop, frame.bottom, L + 4, 2 * L + 14, firstLane_, labelWidth, measureText);
+  firstLane_ = frame.lanes.first;
+  nameColumnScrolls_ = frame.lanes.hidden > 0;
   std::vector<EditLane> editLanes;
-  for (const Lane& lane : lanes.lanes) {
-    const bool isEvent = lane.index < static_cast<int>(events.size());
-    editLanes.push_back({isEvent ? democore::SyncKind::Event : democore::SyncKind::Trigger,
+  for (const Lane& lane : frame.lanes.lanes) {
+    editLanes.push_back({frame.isEventLane(lane) ? democore::SyncKind::Event : democore::SyncKind::Trigger,
                          names[static_cast<size_t>(lane.index)], lane.top, lane.height});
   }
   syncEditor().setLanes(editLanes);
+}
 
-  // Lane stripes and names, and the name column's edge.
-  for (const Lane& lane : lanes.lanes) {
+// Lane stripes and names, the name column's edge and the bands' edges.
+void MusicWindow::drawLaneNames(const Frame& frame) const {
+  const GuiColors& palette = colors();
+  for (const Lane& lane : frame.lanes.lanes) {
     if (lane.index % 2 == 0) fillRect(x + 1, lane.top, width - 2, lane.height, kStripe);
-    const bool isEvent = lane.index < static_cast<int>(events.size());
     const float mid = lane.top + lane.height * 0.5f;
-    if (isEvent) {
+    if (frame.isEventLane(lane)) {
       fillRect(x + 6, mid - 3, 10, 6, kEventFill);
       drawRect(x + 6, mid - 3, 10, 6, palette.shadeHalf);
     } else {
@@ -245,127 +300,134 @@ void MusicWindow::draw() {
     }
     drawText(x + 20, mid, lane.label, kMiddleLeft);
   }
-  if (lanes.hidden > 0) drawText(x + 20, y + height - 3, format("(", lanes.hidden, " more)"), TEXT_LEFT | TEXT_BOTTOM);
-  drawLine(left - 1, y, left - 1, y + height, palette.windowOutline);
-  drawLine(x, rulerBottom, x + width, rulerBottom, palette.shadeQuarter);
-  drawLine(x, waveBottom, x + width, waveBottom, palette.shadeQuarter);
-  drawLine(x, entriesBottom, x + width, entriesBottom, palette.shadeQuarter);
-
-  // The beat grid behind everything in the time area.
-  const democore::Beat* beat = gridBeat(beats);
-  if (beat) {
-    const int perBar = beat->beatsPerBar > 0 ? beat->beatsPerBar : 4;
-    drawText(x + 6, y + 3, fitLabel(format(beat->bpm, " bpm, ", perBar, "/bar"), kNameWidth - 8, measureText),
-             kTopLeft);
-    const std::vector<GridLine> grid = beatGrid(beat->bpm, perBar, timeAxis.timeAt(left), timeAxis.timeAt(right),
-                                                static_cast<double>(kGridSpacing) * timeAxis.msPerPixel);
-    const double barPixels = 60000.0 / beat->bpm * perBar / timeAxis.msPerPixel;
-    const int labelEvery = std::max(1, static_cast<int>(std::ceil(kBarLabelSpacing / barPixels)));
-    std::vector<GuiVertex> lines;
-    for (const GridLine& line : grid) {
-      const int64_t gx = timeAxis.xOf(line.time);
-      if (!visible(gx)) continue;
-      addLine(lines, gx + 0.5f, rulerBottom, gx + 0.5f, bottom, line.bar ? kBarLine : kBeatLine);
-      if (line.bar && (line.barNumber - 1) % labelEvery == 0) {
-        drawText(gx + 3, rulerBottom - 2, format(line.barNumber), TEXT_LEFT | TEXT_BOTTOM);
-      }
-    }
-    drawLines(lines);
-  } else {
-    drawText(x + 6, y + 3, "no beat", palette.inkDisabled, kTopLeft);
+  if (frame.lanes.hidden > 0) {
+    drawText(x + 20, y + height - 3, format("(", frame.lanes.hidden, " more)"), TEXT_LEFT | TEXT_BOTTOM);
   }
+  drawLine(frame.left - 1, y, frame.left - 1, y + height, palette.windowOutline);
+  drawLine(x, frame.rulerBottom, x + width, frame.rulerBottom, palette.shadeQuarter);
+  drawLine(x, frame.waveBottom, x + width, frame.waveBottom, palette.shadeQuarter);
+  drawLine(x, frame.entriesBottom, x + width, frame.entriesBottom, palette.shadeQuarter);
+}
 
-  // The music.
-  const bool hasMusic = program->music().id != 0;
-  drawText(x + 6, (rulerBottom + waveBottom) / 2, hasMusic ? "music" : "no music",
+// The tempo in the ruler's name column, and the beat grid behind everything
+// in the time area with the bar numbers in the ruler.
+void MusicWindow::drawBeatGrid(const Frame& frame) const {
+  const democore::Beat* beat = gridBeat(frame.beats);
+  if (!beat) {
+    drawText(x + 6, y + 3, "no beat", colors().inkDisabled, kTopLeft);
+    return;
+  }
+  const TimeAxis& timeAxis = frame.axis;
+  const int perBar = beat->beatsPerBar > 0 ? beat->beatsPerBar : 4;
+  drawText(x + 6, y + 3, fitLabel(format(beat->bpm, " bpm, ", perBar, "/bar"), kNameWidth - 8, measureText),
+           kTopLeft);
+  const std::vector<GridLine> grid = beatGrid(beat->bpm, perBar, timeAxis.timeAt(frame.left),
+                                              timeAxis.timeAt(frame.right),
+                                              static_cast<double>(kGridSpacing) * timeAxis.msPerPixel);
+  const double barPixels = 60000.0 / beat->bpm * perBar / timeAxis.msPerPixel;
+  const int labelEvery = std::max(1, static_cast<int>(std::ceil(kBarLabelSpacing / barPixels)));
+  std::vector<GuiVertex> lines;
+  for (const GridLine& line : grid) {
+    const int64_t gx = timeAxis.xOf(line.time);
+    if (!frame.visible(gx)) continue;
+    addLine(lines, gx + 0.5f, frame.rulerBottom, gx + 0.5f, frame.bottom, line.bar ? kBarLine : kBeatLine);
+    if (line.bar && (line.barNumber - 1) % labelEvery == 0) {
+      drawText(gx + 3, frame.rulerBottom - 2, format(line.barNumber), TEXT_LEFT | TEXT_BOTTOM);
+    }
+  }
+  drawLines(lines);
+}
+
+// The music's name-column label and its waveform.
+void MusicWindow::drawMusicBand(const Frame& frame) {
+  const GuiColors& palette = colors();
+  const bool hasMusic = host()->music().id != 0;
+  drawText(x + 6, (frame.rulerBottom + frame.waveBottom) / 2, hasMusic ? "music" : "no music",
            hasMusic ? palette.ink : palette.inkDisabled, kMiddleLeft);
-  drawWaveform(timeAxis, rulerBottom + 2, waveBottom - 2);
+  drawWaveform(frame.axis, frame.rulerBottom + 2, frame.waveBottom - 2);
+}
 
-  // A span of the time area: its ends cut to the area, or nothing when it
-  // lies wholly outside.
-  auto span = [&](int64_t from, int64_t to, int64_t& x0, int64_t& x1) {
-    x0 = timeAxis.xOf(from);
-    x1 = timeAxis.xOf(to);
-    if (x1 < left || x0 > right) return false;
-    x0 = std::max<int64_t>(x0, left);
-    x1 = std::min<int64_t>(x1, right);
-    return true;
-  };
-
-  // The timeline entries.
+// The timeline entries as boxes named by their scene.
+void MusicWindow::drawTimelineEntries(const Frame& frame, const std::optional<GuiTimeline>& timeline) const {
+  const int waveBottom = frame.waveBottom;
+  const int entriesBottom = frame.entriesBottom;
   drawText(x + 6, (waveBottom + entriesBottom) / 2, "timeline", kMiddleLeft);
-  const std::optional<GuiTimeline> timeline = program->timeline();
-  if (timeline) {
-    for (const GuiTimelineEntry& entry : timeline->entries) {
-      int64_t x0 = 0;
-      int64_t x1 = 0;
-      if (!span(entry.start, entry.end, x0, x1)) continue;
-      const float w = static_cast<float>(x1 - x0);
-      fillRect(x0, waveBottom + 3, w, entriesBottom - waveBottom - 6, kEntryFill);
-      drawRect(x0, waveBottom + 3, w, entriesBottom - waveBottom - 6, palette.shadeHalf);
-      const std::string label = fitLabel(entry.sceneName, w - 8, measureText);
-      if (!label.empty()) drawText(x0 + 4, (waveBottom + entriesBottom) / 2, label, kMiddleLeft);
+  if (!timeline) return;
+  for (const GuiTimelineEntry& entry : timeline->entries) {
+    int64_t x0 = 0;
+    int64_t x1 = 0;
+    if (!frame.span(entry.start, entry.end, x0, x1)) continue;
+    const float w = static_cast<float>(x1 - x0);
+    fillRect(x0, waveBottom + 3, w, entriesBottom - waveBottom - 6, kEntryFill);
+    drawRect(x0, waveBottom + 3, w, entriesBottom - waveBottom - 6, colors().shadeHalf);
+    const std::string label = fitLabel(entry.sceneName, w - 8, measureText);
+    if (!label.empty()) drawText(x0 + 4, (waveBottom + entriesBottom) / 2, label, kMiddleLeft);
+  }
+}
+
+// An event as a span with its progress rising across it.
+void MusicWindow::drawEventLane(const Frame& frame, const Lane& lane) const {
+  const GuiColors& palette = colors();
+  const int top = lane.top + 2;
+  const int low = lane.top + lane.height - 2;
+  const democore::Event& event = frame.events[static_cast<size_t>(lane.index)];
+  const int64_t start = frame.axis.xOf(event.time);
+  const int64_t end = frame.axis.xOf(static_cast<int64_t>(event.time) + event.length);
+  int64_t x0 = 0;
+  int64_t x1 = 0;
+  if (!frame.span(event.time, static_cast<int64_t>(event.time) + event.length, x0, x1)) return;
+  fillRect(x0, top, x1 - x0, low - top, kEventFill);
+  drawRect(x0, top, x1 - x0, low - top, palette.shadeHalf);
+  if (end > start) {
+    auto rise = [&](int64_t px) { return low - (low - top) * static_cast<float>(px - start) / (end - start); };
+    drawLine(x0, rise(x0), x1, rise(x1), palette.shadeHalf);
+  }
+}
+
+// A trigger list's triggers as ticks as tall as their power, falling back
+// to nothing over their length.
+void MusicWindow::drawTriggerLane(const Frame& frame, const Lane& lane) const {
+  const int top = lane.top + 2;
+  const int low = lane.top + lane.height - 2;
+  const int left = frame.left;
+  const int right = frame.right;
+  const democore::TriggerList& list = frame.lists[static_cast<size_t>(lane.index) - frame.events.size()];
+  std::vector<GuiVertex> ticks;
+  for (const democore::Trigger& trigger : list.triggers) {
+    const int64_t a = frame.axis.xOf(trigger.time);
+    if (a > right) break;  // sorted by time: the rest lie further right
+    const int64_t b = frame.axis.xOf(static_cast<int64_t>(trigger.time) + trigger.length);
+    if (b < left && a < left) continue;
+    const float power = std::clamp(trigger.power, 0.0f, 1.0f);
+    const float tickTop = low - std::max(3.0f, (low - top) * power);
+    if (frame.visible(a)) addLine(ticks, a + 0.5f, tickTop, a + 0.5f, low, kTick);
+    if (b > a + 1) {
+      // The fall from the tick's top to nothing, cut to the area.
+      auto fall = [&](int64_t px) { return tickTop + (low - tickTop) * static_cast<float>(px - a) / (b - a); };
+      const int64_t f0 = std::max<int64_t>(a, left);
+      const int64_t f1 = std::min<int64_t>(b, right);
+      if (f1 > f0) addLine(ticks, f0 + 0.5f, fall(f0), f1 + 0.5f, fall(f1), colors().shadeQuarter);
     }
   }
+  drawLines(ticks);
+}
 
-  // Events as spans with their progress rising across them; triggers as
-  // ticks as tall as their power, falling back to nothing over their length.
-  for (const Lane& lane : lanes.lanes) {
-    const int top = lane.top + 2;
-    const int low = lane.top + lane.height - 2;
-    if (lane.index < static_cast<int>(events.size())) {
-      const democore::Event& event = events[static_cast<size_t>(lane.index)];
-      const int64_t start = timeAxis.xOf(event.time);
-      const int64_t end = timeAxis.xOf(static_cast<int64_t>(event.time) + event.length);
-      int64_t x0 = 0;
-      int64_t x1 = 0;
-      if (!span(event.time, static_cast<int64_t>(event.time) + event.length, x0, x1)) continue;
-      fillRect(x0, top, x1 - x0, low - top, kEventFill);
-      drawRect(x0, top, x1 - x0, low - top, palette.shadeHalf);
-      if (end > start) {
-        auto rise = [&](int64_t px) { return low - (low - top) * static_cast<float>(px - start) / (end - start); };
-        drawLine(x0, rise(x0), x1, rise(x1), palette.shadeHalf);
-      }
-      continue;
-    }
-    const democore::TriggerList& list = lists[static_cast<size_t>(lane.index) - events.size()];
-    std::vector<GuiVertex> ticks;
-    for (const democore::Trigger& trigger : list.triggers) {
-      const int64_t a = timeAxis.xOf(trigger.time);
-      if (a > right) break;  // sorted by time: the rest lie further right
-      const int64_t b = timeAxis.xOf(static_cast<int64_t>(trigger.time) + trigger.length);
-      if (b < left && a < left) continue;
-      const float power = std::clamp(trigger.power, 0.0f, 1.0f);
-      const float tickTop = low - std::max(3.0f, (low - top) * power);
-      if (visible(a)) addLine(ticks, a + 0.5f, tickTop, a + 0.5f, low, kTick);
-      if (b > a + 1) {
-        // The fall from the tick's top to nothing, cut to the area.
-        auto fall = [&](int64_t px) { return tickTop + (low - tickTop) * static_cast<float>(px - a) / (b - a); };
-        const int64_t f0 = std::max<int64_t>(a, left);
-        const int64_t f1 = std::min<int64_t>(b, right);
-        if (f1 > f0) addLine(ticks, f0 + 0.5f, fall(f0), f1 + 0.5f, fall(f1), palette.shadeQuarter);
-      }
-    }
-    drawLines(ticks);
-  }
-
-  // The production's end and the jump time, then the current time on top.
+// The production's end and the jump time, then the current time on top.
+void MusicWindow::drawMarkers(const Frame& frame, const std::optional<GuiTimeline>& timeline) const {
+  const TimeAxis& timeAxis = frame.axis;
   auto marker = [&](int64_t t, const Color4& color, const char* label) {
     const int64_t mx = timeAxis.xOf(t);
-    if (!visible(mx)) return;
-    drawLine(mx + 0.5f, rulerBottom, mx + 0.5f, y + height, color);
+    if (!frame.visible(mx)) return;
+    drawLine(mx + 0.5f, frame.rulerBottom, mx + 0.5f, y + height, color);
     drawText(mx + 3, y + height - 3, label, color, TEXT_LEFT | TEXT_BOTTOM);
   };
   if (timeline) marker(timeline->endTime, kRed, "demo end");
-  marker(program->jumpTime(), kBlue, "jump time");
+  marker(host()->jumpTime(), kBlue, "jump time");
   drawLine(timeAxis.nowX + 0.5f, y + 1, timeAxis.nowX + 0.5f, y + height, kRed);
   // The time sits on a white patch, over any bar number.
   const std::string nowText = format(timeAxis.now);
-  fillRect(timeAxis.nowX + 1, y + 1, textWidth(nowText) + 4, rulerBottom - y - 2, palette.widgetFill);
+  fillRect(timeAxis.nowX + 1, y + 1, textWidth(nowText) + 4, frame.rulerBottom - y - 2, colors().widgetFill);
   drawText(timeAxis.nowX + 3, y + 3, nowText, kRed, kTopLeft);
-  syncEditor().draw(x, y, width);
-
-  drawWidgets();
 }
 
 }  // namespace demogui

@@ -16,6 +16,7 @@
 // WaveformCache), so a frame only draws. Beats, events and trigger lists are
 // read from the sync manager every frame, as the timeline window reads them.
 
+#include <optional>
 #include <vector>
 
 #include "gui/GUIWindow.h"
@@ -57,6 +58,19 @@ class MusicWindow : public GUIWindow {
   // took a key.
   bool editSyncFrame(int mx, int my);
   void drawWaveform(const TimeAxis& timeAxis, int top, int bottom);
+
+  // The steps of draw, in order (Frame: what one frame is drawn from).
+  struct Frame;
+  void layOutBands(Frame& frame) const;
+  void readSync(Frame& frame) const;
+  void placeLanes(Frame& frame);
+  void drawLaneNames(const Frame& frame) const;
+  void drawBeatGrid(const Frame& frame) const;
+  void drawMusicBand(const Frame& frame);
+  void drawTimelineEntries(const Frame& frame, const std::optional<GuiTimeline>& timeline) const;
+  void drawEventLane(const Frame& frame, const Lane& lane) const;
+  void drawTriggerLane(const Frame& frame, const Lane& lane) const;
+  void drawMarkers(const Frame& frame, const std::optional<GuiTimeline>& timeline) const;
 
   int zoom_ = kStartZoom;
   int nowOffset_ = -1;  // the now line's pixel in the time area; -1: the middle

@@ -1,5 +1,9 @@
+// PostProcess's passes: the full-screen pass of the effects, the effects
+// and the glow's chain (the stack and its targets are in PostTargets.cpp).
 #include "render/PostProcess.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "render/GL.h"
@@ -11,8 +15,6 @@
 #include "base/Log.h"
 
 namespace {
-
-const char* const kStackEmpty = "stack empty - trying to do too many postprocessing effects!";
 
 const char* noiseTextureName(uint32_t choice) {
   switch (choice) {
@@ -27,93 +29,6 @@ const char* noiseTextureName(uint32_t choice) {
 PostProcess& PostProcess::instance() {
   static PostProcess post;
   return post;
-}
-
-std::string PostProcess::targetName(int index) {
-  switch (index) {
-    case 0: return "postprocess_1024";
-    case 1: return "postprocess_1024_2";
-    case 2: return "postprocess_1024_3";
-    case 3: return "postprocess_1024_4";
-    default: return "";
-  }
-}
-
-std::vector<std::string> PostProcess::allTargetNames() {
-  std::vector<std::string> names;
-  for (int i = 0; i < kStackTargets; ++i) names.push_back(targetName(i));
-  for (const char* glow : {"postprocess_512", "postprocess_256", "postprocess_128", "postprocess_128_2"})
-    names.push_back(glow);
-  return names;
-}
-
-int PostProcess::stackSizeFor(int width, int height, int largest) {
-  const int side = width > height ? width : height;
-  // Powers of two only: a frame buffer exists for those alone.
-  int size = 32;
-  while (size < side && size <= largest / 2) size *= 2;
-  return size;
-}
-
-int PostProcess::scaledTargetSize(int declaredSize, int stackSize) {
-  const long long size = static_cast<long long>(declaredSize) * stackSize / 1024;
-  return size < 32 ? 32 : static_cast<int>(size);
-}
-
-// ---- stack and capture -----------------------------------------------------
-
-void PostProcess::pushRenderTarget() {
-  if (stack_.size() >= static_cast<size_t>(kStackTargets)) {
-    logEntry("PostProcess rendertarget stack size too high (", stack_.size(), ")!");
-    stack_.push_back(0);
-    return;
-  }
-  stack_.push_back(static_cast<int>(stack_.size()));
-}
-
-void PostProcess::bindTargetAndClear(int index) {
-  TextureManager::instance().bindTextureFBO(targetName(index));
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-void PostProcess::beginCapture() {
-  if (stack_.empty()) {
-    logEntry("Trying to do postprocessing without valid render targets!");
-    return;
-  }
-  bindTargetAndClear(stack_.back());
-}
-
-void PostProcess::popRenderTarget() { popFor(NextPass::Unknown); }
-
-// A clear of a whole 1024 x 1024 target is a pass of its own in a software
-// renderer: an effect that draws over every pixel with blending and depth
-// testing off needs none, and nothing after the capture reads depth.
-void PostProcess::popFor(NextPass next) {
-  if (stack_.empty()) {
-    logEntry(kStackEmpty);
-    return;
-  }
-  stack_.pop_back();
-  if (stack_.empty()) {
-    TextureManager::instance().unbindFBO();
-    return;
-  }
-  if (next == NextPass::Unknown) {
-    bindTargetAndClear(stack_.back());
-    return;
-  }
-  TextureManager::instance().bindTextureFBO(targetName(stack_.back()));
-  if (next == NextPass::AddsOnto) glClear(GL_COLOR_BUFFER_BIT);
-}
-
-bool PostProcess::topSource(int& index) {
-  if (stack_.empty()) {
-    logEntry(kStackEmpty);
-    return false;
-  }
-  index = stack_.back();
-  return true;
 }
 
 // ---- drawing ---------------------------------------------------------------
@@ -133,6 +48,13 @@ void PostProcess::drawUnitQuad() {
 
 void PostProcess::drawTextureFullScreen(const std::string& texture) {
   TextureManager::instance().bindTexture(texture, GL_TEXTURE0);
+  render::ortho2D(1, 1);
+  drawUnitQuad();
+  render::perspective();
+}
+
+void PostProcess::drawTargetFullScreen(int index) {
+  bindTargetTexture(index, GL_TEXTURE0);
   render::ortho2D(1, 1);
   drawUnitQuad();
   render::perspective();
@@ -183,128 +105,135 @@ void PostProcess::bindGrainOf(const std::string& noiseName) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, noise->own.wrap);
 }
 
+// ---- the full-screen pass --------------------------------------------------
+
+// The depth test stays off afterwards, as every effect has always left it;
+// the scene's overlays set their own.
+void PostProcess::fullScreenPass(const char* shaderName, const std::function<void(Shader&)>& setUniforms,
+                                 const std::function<void()>& bindInputs) {
+  int source = 0;
+  if (!topSource(source)) return;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  ShaderManager& shaders = ShaderManager::instance();
+  if (Shader* shader = shaders.getShader(shaderName)) {
+    shader->bind();
+    setUniforms(*shader);
+  }
+  if (bindInputs) bindInputs();
+  glDisable(GL_BLEND);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  popFor(NextPass::Covers);
+  drawTargetFullScreen(source);
+  glDepthMask(GL_TRUE);
+  shaders.unbindShader();
+}
+
 // ---- effects ---------------------------------------------------------------
 
 void PostProcess::invert(float blendFactor) {
-  int source = 0;
-  if (!topSource(source)) return;
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  ShaderManager& shaders = ShaderManager::instance();
-  if (Shader* shader = shaders.getShader("postprocess_invert")) {
-    shader->bind();
-    shader->setUniform1f("blendfactor", blendFactor);
-    shader->setUniform1i("tex0", 0);
-  }
-  glDisable(GL_BLEND);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  popFor(NextPass::Covers);
-  drawTextureFullScreen(targetName(source));
-  glDepthMask(GL_TRUE);
-  shaders.unbindShader();
+  fullScreenPass("postprocess_invert", [&](Shader& shader) {
+    shader.setUniform1f("blendfactor", blendFactor);
+    shader.setUniform1i("tex0", 0);
+  });
 }
 
 void PostProcess::colorSplit(float red, float green, float blue, float noisePower) {
-  int source = 0;
-  if (!topSource(source)) return;
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  ShaderManager& shaders = ShaderManager::instance();
-  if (Shader* shader = shaders.getShader("postprocess_colorsplit")) {
-    shader->bind();
-    shader->setUniform1i("tex0", 0);
-    shader->setUniform1i("noisetex", 1);
-    // One draw per value, in this order, so a seeded run repeats exactly.
-    const float r0 = demomath::randomFloat(1.0f) * red;
-    const float r1 = demomath::randomFloat(1.0f) * red;
-    shader->setUniform2f("noise_r", r0, r1);
-    const float g0 = demomath::randomFloat(1.0f) * green;
-    const float g1 = demomath::randomFloat(1.0f) * green;
-    shader->setUniform2f("noise_g", g0, g1);
-    const float b0 = demomath::randomFloat(1.0f) * blue;
-    const float b1 = demomath::randomFloat(1.0f) * blue;
-    shader->setUniform2f("noise_b", b0, b1);
-    shader->setUniform1f("noisepower", noisePower);
-  }
-  TextureManager& textures = TextureManager::instance();
-  glActiveTexture(GL_TEXTURE1);
-  textures.bindTexture(noiseTextureName(demomath::randomInt(3)), GL_TEXTURE1);
-  glDisable(GL_BLEND);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  popFor(NextPass::Covers);
-  textures.bindTexture(targetName(source), GL_TEXTURE0);
-  render::ortho2D(1, 1);
-  drawUnitQuad();
-  render::perspective();
-  glDepthMask(GL_TRUE);
-  shaders.unbindShader();
+  fullScreenPass(
+      "postprocess_colorsplit",
+      [&](Shader& shader) {
+        shader.setUniform1i("tex0", 0);
+        shader.setUniform1i("noisetex", 1);
+        // One draw per value, in this order, so a seeded run repeats exactly.
+        const float r0 = demomath::randomFloat(1.0f) * red;
+        const float r1 = demomath::randomFloat(1.0f) * red;
+        shader.setUniform2f("noise_r", r0, r1);
+        const float g0 = demomath::randomFloat(1.0f) * green;
+        const float g1 = demomath::randomFloat(1.0f) * green;
+        shader.setUniform2f("noise_g", g0, g1);
+        const float b0 = demomath::randomFloat(1.0f) * blue;
+        const float b1 = demomath::randomFloat(1.0f) * blue;
+        shader.setUniform2f("noise_b", b0, b1);
+        shader.setUniform1f("noisepower", noisePower);
+      },
+      [] {
+        glActiveTexture(GL_TEXTURE1);
+        TextureManager::instance().bindTexture(noiseTextureName(demomath::randomInt(3)), GL_TEXTURE1);
+      });
 }
 
 void PostProcess::noise(float power) {
-  int source = 0;
-  if (!topSource(source)) return;
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  ShaderManager& shaders = ShaderManager::instance();
-  if (Shader* shader = shaders.getShader("postprocess_noise")) {
-    shader->bind();
-    shader->setUniform1f("power", power);
-    shader->setUniform1i("tex0", 0);
-    shader->setUniform1i("noisetex", 1);
-    const float x = demomath::randomFloat(1.0f);
-    const float y = demomath::randomFloat(1.0f);
-    shader->setUniform2f("noiseoffset", x, y);
-  }
-  TextureManager& textures = TextureManager::instance();
-  glActiveTexture(GL_TEXTURE1);
-  const std::string noiseName = noiseTextureName(demomath::randomInt(3));
-  textures.bindTexture(noiseName, GL_TEXTURE1);
-  bindGrainOf(noiseName);
-  glDisable(GL_BLEND);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  popFor(NextPass::Covers);
-  textures.bindTexture(targetName(source), GL_TEXTURE0);
-  render::ortho2D(1, 1);
-  drawUnitQuad();
-  render::perspective();
-  glDepthMask(GL_TRUE);
-  shaders.unbindShader();
+  fullScreenPass(
+      "postprocess_noise",
+      [&](Shader& shader) {
+        shader.setUniform1f("power", power);
+        shader.setUniform1i("tex0", 0);
+        shader.setUniform1i("noisetex", 1);
+        const float x = demomath::randomFloat(1.0f);
+        const float y = demomath::randomFloat(1.0f);
+        shader.setUniform2f("noiseoffset", x, y);
+      },
+      [this] {
+        glActiveTexture(GL_TEXTURE1);
+        const std::string noiseName = noiseTextureName(demomath::randomInt(3));
+        TextureManager::instance().bindTexture(noiseName, GL_TEXTURE1);
+        bindGrainOf(noiseName);
+      });
 }
 
+// ---- glow --------------------------------------------------------------------
+
+// The picture's bright parts, blurred at an eighth of the stack's side
+// ("postprocess_128"), added onto the next target down or the window, over
+// the picture itself when `combine` is set.
 void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float blurAlpha,
                        float expFactor, bool combine) {
-  TextureManager& textures = TextureManager::instance();
-  ShaderManager& shaders = ShaderManager::instance();
-
-  textures.resetTextureUnits();
+  TextureManager::instance().resetTextureUnits();
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   int source = 0;
   if (!topSource(source)) return;
-  const std::string sourceName = targetName(source);
+  glowDownsample(source);
+  glowBrightPass(expFactor);
+  ShaderManager& shaders = ShaderManager::instance();
+  Shader* blurX = shaders.getShader("postprocess_blurx");
+  Shader* blurY = shaders.getShader("postprocess_blury");
+  Shader* glowCombine = shaders.getShader("postprocess_glowcombine");
+  glowBlur(blurX, blurY, iterations, blurScaleX, blurScaleY, blurAlpha);
+  glowAddOnto(source, combine ? glowCombine : nullptr, combine);
+}
 
-  // Downsample, straight from the source: each halving reads the four
-  // texels around each of its pixels. The passes follow each other off
-  // screen; the pop at the end binds where the glow goes.
-  drawInto(sourceName, "postprocess_512");
+// Straight from the source: each halving reads the four texels around each
+// of its pixels. The passes follow each other off screen; the pop at the
+// end binds where the glow goes.
+void PostProcess::glowDownsample(int source) {
+  TextureManager::instance().bindTextureFBO("postprocess_512");
+  glDisable(GL_BLEND);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  drawTargetFullScreen(source);
   drawInto("postprocess_512", "postprocess_256");
+}
 
-  // Bright pass.
+// Into "postprocess_128" through the exponent shader; a copy when the
+// factor is 0.
+void PostProcess::glowBrightPass(float expFactor) {
   if (expFactor > 0.00001f) {
-    if (Shader* exp = shaders.getShader("postprocess_exp")) {
+    if (Shader* exp = ShaderManager::instance().getShader("postprocess_exp")) {
       exp->bind();
       exp->setUniform1f("expfactor", expFactor);
       exp->setUniform1i("tex0", 0);
     }
   }
   drawInto("postprocess_256", "postprocess_128");
+}
 
-  Shader* blurX = shaders.getShader("postprocess_blurx");
-  Shader* blurY = shaders.getShader("postprocess_blury");
-  Shader* glowCombine = shaders.getShader("postprocess_glowcombine");
-
+// Pairs of a horizontal pass into "postprocess_128_2" and a vertical one
+// back into "postprocess_128", their reach rising from 0 with each pair.
+// A missing blur shader leaves its passes plain copies.
+void PostProcess::glowBlur(Shader* blurX, Shader* blurY, int iterations, float blurScaleX, float blurScaleY,
+                           float blurAlpha) {
   for (int i = 0; i < iterations; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(iterations);
     if (blurX) {
@@ -322,24 +251,31 @@ void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float
     }
     drawInto("postprocess_128_2", "postprocess_128");
   }
+}
 
+// Pops the source and adds the blurred glow onto what comes next: with
+// `combine`, over the source picture, through `combineShader` when there is
+// one.
+void PostProcess::glowAddOnto(int source, Shader* combineShader, bool combine) {
+  TextureManager& textures = TextureManager::instance();
+  ShaderManager& shaders = ShaderManager::instance();
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   render::ortho2D(1, 1);
   popFor(NextPass::AddsOnto);
 
-  if (combine && glowCombine) {
-    glowCombine->bind();
-    glowCombine->setUniform1i("tex0", 0);
-    glowCombine->setUniform1i("tex1", 1);
+  if (combineShader) {
+    combineShader->bind();
+    combineShader->setUniform1i("tex0", 0);
+    combineShader->setUniform1i("tex1", 1);
   } else {
     // The glow is added by the fixed-function pipeline: a blur or bright
     // pass program left active would otherwise filter it once more.
     glUseProgramObjectARB(0);
   }
   if (combine) {
-    textures.bindTexture(sourceName, GL_TEXTURE0);
+    bindTargetTexture(source, GL_TEXTURE0);
     textures.bindTexture("postprocess_128", GL_TEXTURE1);
   } else {
     textures.bindTexture("postprocess_128", GL_TEXTURE0);

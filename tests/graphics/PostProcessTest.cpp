@@ -13,6 +13,7 @@
 #include "render/PostProcess.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "app/Capture.h"
 #include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
@@ -159,12 +160,13 @@ class PostProcessTest : public GLTest {
   Rgba rightPixel() { return windowPixel(3 * kWindowWidth / 4, kWindowHeight / 2); }
 };
 
-TEST(PostProcessTargets, StackIndicesNameTheFourFullSizeTargets) {
+TEST(PostProcessTargets, StackIndicesNameTheDeclaredTargetsAndTheMadeOnesAfterThem) {
   EXPECT_EQ(PostProcess::targetName(0), "postprocess_1024");
   EXPECT_EQ(PostProcess::targetName(1), "postprocess_1024_2");
   EXPECT_EQ(PostProcess::targetName(2), "postprocess_1024_3");
   EXPECT_EQ(PostProcess::targetName(3), "postprocess_1024_4");
-  EXPECT_EQ(PostProcess::targetName(4), "");
+  EXPECT_EQ(PostProcess::targetName(4), "postprocess_1024_5");
+  EXPECT_EQ(PostProcess::targetName(11), "postprocess_1024_12");
   EXPECT_EQ(PostProcess::targetName(-1), "");
 }
 
@@ -202,9 +204,12 @@ TEST(PostProcessTargets, TargetsSizedForTheOutputFollowItsLargerSide) {
   EXPECT_EQ(PostProcess::allTargetNames(), std::vector<std::string>(std::begin(kTargets), std::end(kTargets)));
 }
 
-TEST(PostProcessStack, FifthPushOverflowsAndReusesIndexZero) {
+TEST(PostProcessStack, FifthPushWithoutAFirstTargetToCopyOverflowsAndReusesIndexZero) {
+  // No target is declared here (and there is no GL context): a push past
+  // the declared four has nothing to make its target from.
   PostProcess& post = PostProcess::instance();
   post.clear();
+  TextureManager::instance().clear();
   CapturedLog log{kLogTime};
   for (int i = 0; i < 4; ++i) post.pushRenderTarget();
   EXPECT_EQ(log.text(), "");
@@ -390,6 +395,142 @@ TEST_F(PostProcessTest, ProductionShadersMeetTheUniformContract) {
   }
   EXPECT_EQ(problems, std::vector<std::string>{}) << log.text();
   EXPECT_NE(leftPixel(), (Rgba{0, 0, 0, 255}));
+}
+
+// ---- chains deeper than the declared targets ------------------------------------
+
+const char* const kPassThroughFragment = R"(
+uniform sampler2D tex0;
+void main() { gl_FragColor = texture2D(tex0, gl_TexCoord[0].st); }
+)";
+// The glow's combine drawing its source picture alone.
+const char* const kSourceOnlyCombineFragment = R"(
+uniform sampler2D tex0;
+uniform sampler2D tex1;
+void main() {
+  vec2 uv = gl_TexCoord[0].st;
+  // uv.x never reaches 2: tex1 is read (and so found) but never shows.
+  gl_FragColor = mix(texture2D(tex0, uv), texture2D(tex1, uv), step(2.0, uv.x));
+}
+)";
+
+class DeepChainTest : public PostProcessTest {
+ protected:
+  // A glow whose combine draws its source picture as it is (and whose blur
+  // passes copy), so a glow in the chain is a plain copy that clears the
+  // next target before it reads its source.
+  void SetUp() override {
+    PostProcessTest::SetUp();
+    for (const char* name : {"postprocess_glowcombine", "postprocess_blurx", "postprocess_blury"}) {
+      dir.write(std::string("data/shaders/") + name + ".vs", kPassVertex);
+    }
+    dir.write("data/shaders/postprocess_glowcombine.fs", kSourceOnlyCombineFragment);
+    dir.write("data/shaders/postprocess_blurx.fs", kPassThroughFragment);
+    dir.write("data/shaders/postprocess_blury.fs", kPassThroughFragment);
+  }
+
+  // A frame's start as a scene makes it: `targets` pushes and the capture
+  // of the two-colour picture.
+  void capture(int targets) {
+    textures.resetTextureUnits();
+    clearWindow(0, 0, 0);
+    for (int i = 0; i < targets; ++i) post.pushRenderTarget();
+    post.beginCapture();
+    drawScene(kLeft, kRight);
+  }
+
+  // Its effects: `glows` glows, then `inverts` full inverts.
+  void runEffects(int glows, int inverts) {
+    for (int i = 0; i < glows; ++i) post.glow(0, 0.0f, 0.0f, 1.0f, 0.0f, true);
+    for (int i = 0; i < inverts; ++i) post.invert(1.0f);
+  }
+
+  static Rgba inverted(Rgba c) {
+    for (int i = 0; i < 3; ++i) c[i] = static_cast<unsigned char>(255 - c[i]);
+    return c;
+  }
+
+  static constexpr Rgba kLeft{200, 40, 0, 255};
+  static constexpr Rgba kRight{0, 100, 255, 255};
+};
+
+TEST_F(DeepChainTest, EveryPushPastTheDeclaredTargetsGetsATargetOfItsOwn) {
+  setUpTargets();
+  struct Case {
+    const char* chain;
+    int targets, glows, inverts;
+  } cases[] = {
+      {"five inverts", 5, 0, 5},
+      // The glow clears the target it adds onto before it reads its source:
+      // a target shared by two indices would lose the picture there.
+      {"a glow, then five inverts", 6, 1, 5},
+      {"eight inverts", 8, 0, 8},
+  };
+  for (const Case& c : cases) {
+    CapturedLog log{kLogTime};
+    capture(c.targets);
+    std::vector<int> indices;
+    for (int i = 0; i < c.targets; ++i) indices.push_back(i);
+    EXPECT_EQ(post.stack(), indices) << c.chain;
+    runEffects(c.glows, c.inverts);
+    EXPECT_EQ(log.text(), "") << c.chain;
+    EXPECT_TRUE(post.stack().empty()) << c.chain;
+    const bool odd = c.inverts % 2 == 1;
+    EXPECT_TRUE(near(leftPixel(), odd ? inverted(kLeft) : kLeft)) << c.chain;
+    EXPECT_TRUE(near(rightPixel(), odd ? inverted(kRight) : kRight)) << c.chain;
+    for (int i = PostProcess::kDeclaredTargets; i < c.targets; ++i) {
+      EXPECT_EQ(post.madeTargetSide(i), 1024) << c.chain << ", index " << i;
+    }
+  }
+}
+
+TEST_F(DeepChainTest, MadeTargetsAreSizedLikeTheFirstAfterTheTargetsAreSizedForAnOutput) {
+  setUpTargets();
+  capture(6);
+  runEffects(1, 5);
+  EXPECT_EQ(post.madeTargetSide(5), 1024);
+
+  // As a capture for a 320 x 180 output does before the upload: a 512 stack.
+  {
+    CapturedLog quiet{kLogTime};
+    Capture::sizeTargetsForOutput(320, 180);
+    textures.uploadTextures();
+  }
+  ASSERT_EQ(textures.getImage("postprocess_1024")->width, 512);
+  CapturedLog log{kLogTime};
+  for (int i = 0; i < 6; ++i) post.pushRenderTarget();
+  post.beginCapture();  // into index 5, a made target
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 512);
+  EXPECT_EQ(viewport[3], 512);
+  drawScene(kLeft, kRight);
+  post.glow(0, 0.0f, 0.0f, 1.0f, 0.0f, true);
+  for (int i = 0; i < 5; ++i) post.invert(1.0f);
+  EXPECT_EQ(log.text(), "");
+  EXPECT_EQ(post.madeTargetSide(4), 512);
+  EXPECT_EQ(post.madeTargetSide(5), 512);
+  EXPECT_TRUE(near(leftPixel(), inverted(kLeft)));
+  EXPECT_TRUE(near(rightPixel(), inverted(kRight)));
+
+  post.clear();
+  EXPECT_EQ(post.madeTargetSide(4), 0);
+}
+
+TEST_F(DeepChainTest, AMadeTargetBeyondThePictureBudgetIsLeftOutAsBefore) {
+  setUpTargets();
+  // Room for one more 1024 target, not for two.
+  const unsigned long long target = PictureBudget::bytesFor(1024, 1024);
+  textures.setPictureBudgetLimit(textures.pictureBudget().used + target + target / 2);
+  CapturedLog log{kLogTime};
+  for (int i = 0; i < 6; ++i) post.pushRenderTarget();
+  EXPECT_EQ(post.stack(), (std::vector<int>{0, 1, 2, 3, 4, 0}));
+  PictureBudget left{textures.pictureBudget().used + target + target / 2, textures.pictureBudget().used + target};
+  EXPECT_EQ(log.entries(), (std::vector<std::string>{
+                               "render target postprocess_1024_6 left out: " + left.refusal(1024, 1024),
+                               "PostProcess rendertarget stack size too high (5)!",
+                           }));
+  EXPECT_EQ(post.madeTargetSide(5), 0);
 }
 
 // ---- the production's shaders, noise pictures and render targets -----------
