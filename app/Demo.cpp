@@ -163,7 +163,8 @@ void Demo::keepHold() {
   DemoSystem& system = DemoSystem::instance();
   const int at = std::max(0, endTime_ - 1);
   if (system.time() < at) {
-    // Sought back: the clock runs (or stays paused by Space) as before.
+    // Sought back: the clock runs again, or stays paused if Space paused it
+    // before the hold.
     holding_ = false;
     system.setPaused(pausedBeforeHold_);
     return;

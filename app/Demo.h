@@ -59,7 +59,7 @@ class Demo : public DemoContext {
   bool reloadScript();
   // Developer mode: pauses the demo just before its end time and keeps it
   // there (a step forward is taken back) until the author seeks back (the
-  // hold ends and the clock runs as before) or a reload moves the end past
+  // hold ends and the clock runs, or stays paused if Space paused it) or a reload moves the end past
   // the demo time, instead of letting the clock reach the end and end the
   // run. Escape still ends it.
   void holdAtEnd(const std::string& why);

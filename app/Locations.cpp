@@ -122,7 +122,7 @@ std::string installedDataFolder(const std::string& executable) {
 Locations findLocations(const std::string& dataOption, const MachineFacts& facts) {
   Locations out;
   const fs::path cwd = facts.workingFolder;
-  fs::path data;  // stays empty for ./data and for nothing found: read ./data as before
+  fs::path data;  // stays empty for ./data and for nothing found: read ./data
   bool installed = false;
 
   if (!dataOption.empty()) {

@@ -5,13 +5,12 @@
 // in the working directory; the installed one beside the program
 // (<prefix>/bin/lumenhaven reads <prefix>/share/lumenhaven/data). A folder
 // counts when it holds a script.txt (of any case, of any kind: a broken
-// script is the script's own error, logged as before). When none is found
-// the program reads ./data as it always has, and the log says what is
-// missing.
+// script is the script's own error, logged when it is read). When none is
+// found the program reads ./data, and the log says what is missing.
 //
 // The log goes into the production folder (the data folder's parent) when
 // the program may write there: log.txt in the working directory for a run
-// from the repository, as before. An installed data folder belongs to the
+// from the repository. An installed data folder belongs to the
 // installation, and a folder that cannot be written cannot take it, so
 // then the log goes to $XDG_STATE_HOME/lumenhaven/log.txt (by default
 // ~/.local/state/lumenhaven/log.txt).

@@ -6,7 +6,7 @@
 //
 // The music window hands it the lanes it drew (kind, name, top, height) and
 // its time axis, and forwards its mouse handlers, its update and its dialog
-// results; whatever the editor does not take, the window handles as before
+// results; whatever the editor does not take, the window handles itself
 // (a click in the ruler, the waveform or the timeline band seeks).
 //
 // Mouse, over the lanes:
