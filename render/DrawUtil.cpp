@@ -22,13 +22,13 @@ float basePointSize() { return g_pointSize; }
 void setLineWidth(float factor) { glLineWidth(g_lineWidth * factor); }
 void setPointSize(float factor) { glPointSize(g_pointSize * factor); }
 
-void drawFullScreenColor(const demomath::Color4& color) {
+void drawFullScreenColor(TextureManager& textures, const demomath::Color4& color) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   render::ortho2D(1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  TextureManager::instance().resetTextureUnits();
+  textures.resetTextureUnits();
   glColor4f(color.r, color.g, color.b, color.appliedAlpha());
   glBegin(GL_QUADS);
   glVertex2f(0.0f, 0.0f);

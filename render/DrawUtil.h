@@ -9,6 +9,8 @@
 #include "math/Color4.h"
 #include "math/Vector3.h"
 
+class TextureManager;
+
 // Sets the base line width to 1.4 and the base point size to 1.6. Called once
 // after OpenGL and GLEW are up; both are 1.0 until then.
 void initDrawScales();
@@ -25,7 +27,7 @@ void setPointSize(float factor);
 // A quad over the whole viewport in the colour (alpha times its alphaScale),
 // drawn without depth testing or texturing. Leaves depth testing disabled,
 // blending as the caller set it, and the perspective projection selected.
-void drawFullScreenColor(const demomath::Color4& color);
+void drawFullScreenColor(TextureManager& textures, const demomath::Color4& color);
 
 // The rows of the model-view rotation: the camera's right (x), up (y) and
 // back (z) axes in world space.

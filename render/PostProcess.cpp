@@ -27,7 +27,7 @@ const char* noiseTextureName(uint32_t choice) {
 }  // namespace
 
 PostProcess& PostProcess::instance() {
-  static PostProcess post;
+  static PostProcess post(TextureManager::instance(), ShaderManager::instance());
   return post;
 }
 
@@ -47,7 +47,7 @@ void PostProcess::drawUnitQuad() {
 }
 
 void PostProcess::drawTextureFullScreen(const std::string& texture) {
-  TextureManager::instance().bindTexture(texture, GL_TEXTURE0);
+  textures_.bindTexture(texture, GL_TEXTURE0);
   render::ortho2D(1, 1);
   drawUnitQuad();
   render::perspective();
@@ -62,18 +62,18 @@ void PostProcess::drawTargetFullScreen(int index) {
 
 void PostProcess::renderTextureInto(const std::string& source, const std::string& destination) {
   drawInto(source, destination);
-  TextureManager::instance().unbindFBO();
+  textures_.unbindFBO();
 }
 
 void PostProcess::drawInto(const std::string& source, const std::string& destination) {
-  TextureManager::instance().bindTextureFBO(destination);
+  textures_.bindTextureFBO(destination);
   glDisable(GL_BLEND);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   drawTextureFullScreen(source);
 }
 
 void PostProcess::bindGrainOf(const std::string& noiseName) {
-  const Texture* noise = TextureManager::instance().getTexture(noiseName);
+  const Texture* noise = textures_.getTexture(noiseName);
   if (!noise) return;  // bindTexture has logged it
   Grain& grain = grain_[noiseName];
   if (grain.glName == 0 || grain.madeFrom != noise->glName) {
@@ -115,7 +115,7 @@ void PostProcess::fullScreenPass(const char* shaderName, const std::function<voi
   if (!topSource(source)) return;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
-  ShaderManager& shaders = ShaderManager::instance();
+  ShaderManager& shaders = shaders_;
   if (Shader* shader = shaders.getShader(shaderName)) {
     shader->bind();
     setUniforms(*shader);
@@ -156,9 +156,9 @@ void PostProcess::colorSplit(float red, float green, float blue, float noisePowe
         shader.setUniform2f("noise_b", b0, b1);
         shader.setUniform1f("noisepower", noisePower);
       },
-      [] {
+      [this] {
         glActiveTexture(GL_TEXTURE1);
-        TextureManager::instance().bindTexture(noiseTextureName(demomath::randomInt(3)), GL_TEXTURE1);
+        textures_.bindTexture(noiseTextureName(demomath::randomInt(3)), GL_TEXTURE1);
       });
 }
 
@@ -176,7 +176,7 @@ void PostProcess::noise(float power) {
       [this] {
         glActiveTexture(GL_TEXTURE1);
         const std::string noiseName = noiseTextureName(demomath::randomInt(3));
-        TextureManager::instance().bindTexture(noiseName, GL_TEXTURE1);
+        textures_.bindTexture(noiseName, GL_TEXTURE1);
         bindGrainOf(noiseName);
       });
 }
@@ -188,7 +188,7 @@ void PostProcess::noise(float power) {
 // the picture itself when `combine` is set.
 void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float blurAlpha,
                        float expFactor, bool combine) {
-  TextureManager::instance().resetTextureUnits();
+  textures_.resetTextureUnits();
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
@@ -197,7 +197,7 @@ void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float
   if (!topSource(source)) return;
   glowDownsample(source);
   glowBrightPass(expFactor);
-  ShaderManager& shaders = ShaderManager::instance();
+  ShaderManager& shaders = shaders_;
   Shader* blurX = shaders.getShader("postprocess_blurx");
   Shader* blurY = shaders.getShader("postprocess_blury");
   Shader* glowCombine = shaders.getShader("postprocess_glowcombine");
@@ -209,7 +209,7 @@ void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float
 // of its pixels. The passes follow each other off screen; the pop at the
 // end binds where the glow goes.
 void PostProcess::glowDownsample(int source) {
-  TextureManager::instance().bindTextureFBO("postprocess_512");
+  textures_.bindTextureFBO("postprocess_512");
   glDisable(GL_BLEND);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   drawTargetFullScreen(source);
@@ -220,7 +220,7 @@ void PostProcess::glowDownsample(int source) {
 // factor is 0.
 void PostProcess::glowBrightPass(float expFactor) {
   if (expFactor > 0.00001f) {
-    if (Shader* exp = ShaderManager::instance().getShader("postprocess_exp")) {
+    if (Shader* exp = shaders_.getShader("postprocess_exp")) {
       exp->bind();
       exp->setUniform1f("expfactor", expFactor);
       exp->setUniform1i("tex0", 0);
@@ -257,8 +257,8 @@ void PostProcess::glowBlur(Shader* blurX, Shader* blurY, int iterations, float b
 // `combine`, over the source picture, through `combineShader` when there is
 // one.
 void PostProcess::glowAddOnto(int source, Shader* combineShader, bool combine) {
-  TextureManager& textures = TextureManager::instance();
-  ShaderManager& shaders = ShaderManager::instance();
+  TextureManager& textures = textures_;
+  ShaderManager& shaders = shaders_;
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -47,6 +47,8 @@
 #include <vector>
 
 class Shader;
+class ShaderManager;
+class TextureManager;
 
 class PostProcess {
  public:
@@ -105,7 +107,8 @@ class PostProcess {
   }
 
  private:
-  PostProcess() = default;
+  // The chain draws from the program's texture and shader tables.
+  PostProcess(TextureManager& textures, ShaderManager& shaders) : textures_(textures), shaders_(shaders) {}
 
   // What the pass after a pop does with its target: draw over every pixel
   // (nothing needs clearing), add onto it (it must start black), or is not
@@ -174,6 +177,8 @@ class PostProcess {
     int wrap = 0;
   };
 
+  TextureManager& textures_;
+  ShaderManager& shaders_;
   std::vector<int> stack_;
   std::map<std::string, Grain> grain_;  // by noise texture name
   std::map<int, MadeTarget> made_;      // by stack index (kDeclaredTargets and on)

@@ -22,8 +22,7 @@ bool isMipmapFilter(int filter) {
 
 // The first stack target's side, or 0 when it is missing, not uploaded or
 // not square (a made target copies it).
-int firstTargetSide() {
-  TextureManager& textures = TextureManager::instance();
+int firstTargetSide(TextureManager& textures) {
   const std::string first = PostProcess::targetName(0);
   const Image* image = textures.getImage(first);
   if (!image || image->width < 1 || image->width != image->height) return 0;
@@ -97,7 +96,7 @@ void PostProcess::popFor(NextPass next) {
   }
   stack_.pop_back();
   if (stack_.empty()) {
-    TextureManager::instance().unbindFBO();
+    textures_.unbindFBO();
     return;
   }
   if (next == NextPass::Unknown) {
@@ -120,7 +119,7 @@ bool PostProcess::topSource(int& index) {
 // ---- binding a target --------------------------------------------------------
 
 void PostProcess::bindTargetFBO(int index) {
-  TextureManager& textures = TextureManager::instance();
+  TextureManager& textures = textures_;
   if (index < kDeclaredTargets) {
     textures.bindTextureFBO(targetName(index));
     return;
@@ -139,7 +138,7 @@ void PostProcess::bindTargetAndClear(int index) {
 
 void PostProcess::bindTargetTexture(int index, unsigned int unit) {
   if (index < kDeclaredTargets) {
-    TextureManager::instance().bindTexture(targetName(index), unit);
+    textures_.bindTexture(targetName(index), unit);
     return;
   }
   const unsigned int texture = madeTexture(index);
@@ -161,13 +160,13 @@ void PostProcess::bindTargetTexture(int index, unsigned int unit) {
 // ---- targets past the declared ones --------------------------------------------
 
 bool PostProcess::reserveMadeTarget(int index) {
-  const int side = firstTargetSide();
+  const int side = firstTargetSide(textures_);
   if (side == 0) return false;
   MadeTarget& target = made_[index];
   if (target.reserved == side) return true;
   // Counted with every picture and every other made target; its own
   // earlier size is about to be replaced.
-  PictureBudget budget = TextureManager::instance().pictureBudget();
+  PictureBudget budget = textures_.pictureBudget();
   for (const auto& [other, made] : made_) {
     if (other != index) budget.used += PictureBudget::bytesFor(made.reserved, made.reserved);
   }
@@ -182,7 +181,7 @@ bool PostProcess::reserveMadeTarget(int index) {
 
 unsigned int PostProcess::madeTexture(int index) {
   auto found = made_.find(index);
-  const int side = firstTargetSide();
+  const int side = firstTargetSide(textures_);
   if (found == made_.end() || side == 0) {
     logEntry("trying to bind texture ", targetName(index), " that does not exist!");
     return 0;
@@ -190,7 +189,7 @@ unsigned int PostProcess::madeTexture(int index) {
   MadeTarget& target = found->second;
   // The first target's sampling, read again each time like its size (a
   // bind sets it).
-  const Texture* first = TextureManager::instance().getTexture(targetName(0));
+  const Texture* first = textures_.getTexture(targetName(0));
   // Only level 0 of a made target is ever drawn into: a mipmapped first
   // target's minification reads as its magnification here.
   target.magFilter = first->own.magFilter;

@@ -173,7 +173,7 @@ void Mordvale::draw(const democore::Frame& frame, render::SceneContext& context)
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const float black = scenes::fadeAlpha(context, time);
   if (black > 0.0f) {
-    drawFullScreenColor(Color4(0.0f, 0.0f, 0.0f, black));
+    drawFullScreenColor(textures, Color4(0.0f, 0.0f, 0.0f, black));
   } else {
     // A transparent quad would leave every pixel as it is: between the
     // fades only its state changes are made, which saves a full-screen

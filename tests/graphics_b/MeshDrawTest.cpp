@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GLFixture.h"
+#include "render/TextureManager.h"
 #include "render/RenderStats.h"
 #include "render/DrawUtil.h"
 #include "render/GL.h"
@@ -217,7 +218,7 @@ TEST_F(MeshDraw, FullScreenColourUsesTheScaledAlphaAndDisablesTexturing) {
   glEnable(GL_DEPTH_TEST);
   demomath::Color4 colour(1.0f, 1.0f, 1.0f, 0.5f);
   colour.alphaScale = 0.5f;
-  drawFullScreenColor(colour);
+  drawFullScreenColor(TextureManager::instance(), colour);
   for (const auto& at : {std::pair<int, int>{0, 0}, {639, 479}, {320, 240}}) {
     const Rgb p = pixel(at.first, at.second);
     EXPECT_NEAR(p[0], 64, 1) << at.first << "," << at.second;
