@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Renders the example's song to examples/beacon/data/audio/ and writes its
+# sync data into examples/beacon/data/script.txt.
+# Usage: examples/beacon/run.sh BUILD_DIR (the build folder holding the tools).
+set -euo pipefail
+build="$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)"
+cd "$(dirname "$0")/../.."
+mkdir -p examples/beacon/data/audio
+"$build/tools/synth/lh_synth" --song examples/beacon/song.txt --audio-dir examples/beacon/data/audio \
+  --script examples/beacon/data/script.txt --report
