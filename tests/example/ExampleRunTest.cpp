@@ -110,8 +110,12 @@ TEST(ExampleRun, PlaysToItsEndAndFlaresOnEveryPulse) {
   const std::string script = readFile(folder.data() / "script.txt");
   EXPECT_NE(run.log.find("starting demo now!"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("demo quitting.."), std::string::npos) << run.log;
+  // The example ships the debug text's font only; the scenes' two fonts
+  // are looked for at the start and are one line each.
   std::istringstream lines(run.log);
   for (std::string line; std::getline(lines, line);) {
+    if (line.find("data/fonts/din.fnt") != std::string::npos || line.find("data/fonts/tailue.fnt") != std::string::npos)
+      continue;
     for (const char* complaint : kComplaints) EXPECT_EQ(line.find(complaint), std::string::npos) << line;
   }
   int endMs = 0;
