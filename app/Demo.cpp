@@ -6,9 +6,12 @@
 
 #include "sync/Frame.h"
 #include "sync/KeyState.h"
-#include "sync/Scene.h"
 #include "sync/SyncManager.h"
+#include "render/FontManager.h"
+#include "render/PostProcess.h"
 #include "render/ShaderManager.h"
+#include "render/TextureManager.h"
+#include "script/Params.h"
 #include "base/Keys.h"
 #include "platform/Platform.h"
 #include "script/ScriptLoader.h"
@@ -21,6 +24,15 @@
 #include "base/Log.h"
 
 namespace democore {
+
+render::SceneContext sceneContextFor(const std::string& space) {
+  return render::SceneContext{script::ParamView(Params::instance(), space),
+                              SyncView(SyncManager::instance()),
+                              TextureManager::instance(),
+                              ShaderManager::instance(),
+                              FontManager::instance(),
+                              PostProcess::instance()};
+}
 
 Demo::Demo(int type, NoStartup) : DemoContext(type) {}
 
@@ -35,7 +47,6 @@ Demo::~Demo() {
   // The production owns its scenes and entries whether or not it got as far
   // as opening the window. They go while the window, and with it the GL
   // context, is still open: the start-up closes it after the production.
-  for (auto& entry : scenes_) delete entry.second;
   timeline_.clear();
   scenes_.clear();
 }
@@ -170,7 +181,7 @@ std::vector<std::string> Demo::notices() const {
   if (!reloadNotice_.empty()) out.push_back(reloadNotice_);
   if (!settingNotice_.empty()) out.push_back(settingNotice_);
   for (const auto& entry : timeline_) {
-    if (!entry->scene && scenes_.count(entry->sceneName) == 0) {
+    if (entry->sceneIndex < 0 && scenes_.count(entry->sceneName) == 0) {
       out.push_back("timeline: no scene is called \"" + entry->sceneName + "\"");
     }
   }
@@ -199,18 +210,32 @@ void Demo::stop() {
   logEntry("demo stopped!");
 }
 
-void Demo::addScene(const std::string& key, Scene* scene) {
-  scenes_[key] = scene;
+void Demo::addScene(const std::string& key, std::unique_ptr<render::Scene> scene, const std::string& space) {
+  scenes_.erase(key);
+  scenes_.emplace(key, RegisteredScene{std::move(scene), sceneContextFor(space.empty() ? key : space)});
   logEntry("added scene \"", key, "\" to the demo");
+  linkEntries();
 }
 
-Scene* Demo::getScene(const std::string& key) {
+void Demo::linkEntries() {
+  for (auto& entry : timeline_) {
+    const auto it = scenes_.find(entry->sceneName);
+    entry->sceneIndex = it == scenes_.end() ? -1 : static_cast<int>(std::distance(scenes_.begin(), it));
+  }
+}
+
+Demo::RegisteredScene* Demo::findScene(const std::string& key) {
   const auto it = scenes_.find(key);
   if (it == scenes_.end()) {
     logEntry("error! Trying to fetch scene ", key, " but it does not exist\n");
     return nullptr;
   }
-  return it->second;
+  return &it->second;
+}
+
+render::Scene* Demo::getScene(const std::string& key) {
+  RegisteredScene* found = findScene(key);
+  return found ? found->scene.get() : nullptr;
 }
 
 void Demo::addTimelineEntry(const std::string& sceneName, int start, int end, int priority) {
@@ -226,20 +251,22 @@ void Demo::entriesByStart(std::vector<TimelineEntry*>& out) const {
 }
 
 void Demo::initScenes() {
-  for (auto& entry : timeline_) entry->scene = getScene(entry->sceneName);
-  for (auto& scene : scenes_) scene.second->init();
+  for (auto& entry : timeline_) findScene(entry->sceneName);  // logs a name no scene has
+  linkEntries();
+  for (auto& named : scenes_) named.second.scene->init(named.second.context);
 }
 
 void Demo::advanceTimeline(const Frame& frame) {
   const int t = frame.time;
   for (auto& entry : timeline_) {
-    if (!entry->isActive(t) || !entry->scene) continue;
-    entry->scene->setPosition(entry->positionAt(t));
+    if (!entry->isActive(t) || entry->sceneIndex < 0) continue;
+    RegisteredScene& registered = sceneAt(entry->sceneIndex);
+    registered.scene->setPosition(entry->positionAt(t));
     entry->timer->update(t);
     while (entry->timer->ready()) {
       if (repeatableRandom_) demomath::seedRandom(captureTickSeed(ticks_));
       ++ticks_;
-      entry->scene->update(frame);
+      registered.scene->update(frame, registered.context);
       entry->timer->consume();
     }
   }
@@ -252,15 +279,15 @@ void Demo::update(const Frame& frame) {
   SyncManager::instance().clearBeatFlags();
 }
 
-std::vector<Scene*> Demo::drawOrder(int t) const {
+std::vector<render::Scene*> Demo::drawOrder(int t) const {
   std::vector<const TimelineEntry*> active;
   for (const auto& entry : timeline_) {
-    if (entry->isActive(t) && entry->scene) active.push_back(entry.get());
+    if (entry->isActive(t) && entry->sceneIndex >= 0) active.push_back(entry.get());
   }
   std::stable_sort(active.begin(), active.end(),
                    [](const TimelineEntry* a, const TimelineEntry* b) { return a->priority < b->priority; });
-  std::vector<Scene*> order;
-  for (const TimelineEntry* entry : active) order.push_back(entry->scene);
+  std::vector<render::Scene*> order;
+  for (const TimelineEntry* entry : active) order.push_back(std::next(scenes_.begin(), entry->sceneIndex)->second.scene.get());
   return order;
 }
 
@@ -268,19 +295,19 @@ void Demo::draw(const Frame& frame) {
   int index = 0;
   slowestDraw_.clear();
   double slowestMs = -1.0;
-  for (Scene* scene : drawOrder(frame.time)) {
+  for (render::Scene* scene : drawOrder(frame.time)) {
+    auto named = std::find_if(scenes_.begin(), scenes_.end(),
+                              [scene](const auto& entry) { return entry.second.scene.get() == scene; });
     if (repeatableRandom_) demomath::seedRandom(captureDrawSeed(frame.time, index));
     ++index;
     const auto start = std::chrono::steady_clock::now();
-    scene->draw(frame);
+    scene->draw(frame, named->second.context);
     // Which scene a slow frame went to, for the frame loop's report (the
     // draw calls return before the picture is done, so this is a hint).
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (ms > slowestMs) {
       slowestMs = ms;
-      for (const auto& named : scenes_) {
-        if (named.second == scene) slowestDraw_ = named.first + " " + std::to_string(static_cast<long>(ms)) + " ms";
-      }
+      slowestDraw_ = named->first + " " + std::to_string(static_cast<long>(ms)) + " ms";
     }
   }
 }
@@ -303,7 +330,7 @@ void Demo::handleKeys(const KeyState& keys) {
   }
   if (reload) reloadScript();
   if (reinit) {
-    for (auto& scene : scenes_) scene.second->release();
+    for (auto& scene : scenes_) scene.second.scene->release();
     initScenes();
   }
   // A step forward while held at the end is taken back at once.

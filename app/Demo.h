@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "render/Scene.h"
+#include "render/SceneContext.h"
 #include "sync/DemoContext.h"
 #include "sync/Timeline.h"
 
 namespace democore {
 
-class Scene;
+// The context a scene reading the parameter namespace `space` is handed:
+// the program's parameter store, sync manager, resource tables and
+// post-processing chain. The one place they are wired to scenes.
+render::SceneContext sceneContextFor(const std::string& space);
 
 class Demo : public DemoContext {
  public:
@@ -74,8 +79,11 @@ class Demo : public DemoContext {
   void setEndTime(int ms) { endTime_ = ms; }
   bool running() const { return running_; }
 
-  void addScene(const std::string& key, Scene* scene);
-  Scene* getScene(const std::string& key);
+  // Registers a scene under the name the timeline uses; it reads the
+  // parameter namespace `space` (the key when empty). The production owns
+  // it and hands it its own context on every call.
+  void addScene(const std::string& key, std::unique_ptr<render::Scene> scene, const std::string& space = "");
+  render::Scene* getScene(const std::string& key);
   void addTimelineEntry(const std::string& sceneName, int start, int end, int priority);
   void entriesByStart(std::vector<TimelineEntry*>& out) const;
   const std::vector<std::unique_ptr<TimelineEntry>>& timeline() const { return timeline_; }
@@ -84,7 +92,7 @@ class Demo : public DemoContext {
   // update); every tick of a scene is handed the frame.
   void advanceTimeline(const Frame& frame);
   // The scenes drawn at demo time t, in drawing order.
-  std::vector<Scene*> drawOrder(int t) const;
+  std::vector<render::Scene*> drawOrder(int t) const;
 
   // A capture's frames must not depend on which frames were drawn before
   // them: with this on, the random generator is reseeded before every tick
@@ -118,7 +126,18 @@ class Demo : public DemoContext {
   std::string holdWhy_;
   std::string reloadNotice_;   // what the last reload refused, until one applies cleanly
   std::string settingNotice_;  // a setting a reload changed that takes effect at the next start
-  std::map<std::string, Scene*> scenes_;
+  // A registered scene and what it is handed: parameters bound to its
+  // namespace, the sync readings, the resource tables, the post-processing.
+  struct RegisteredScene {
+    std::unique_ptr<render::Scene> scene;
+    render::SceneContext context;
+  };
+  RegisteredScene* findScene(const std::string& key);
+  RegisteredScene& sceneAt(int index) { return std::next(scenes_.begin(), index)->second; }
+  // Points every timeline entry at its scene's place in scenes_ (-1 when
+  // none has its name); places move when a scene is added.
+  void linkEntries();
+  std::map<std::string, RegisteredScene> scenes_;
   std::vector<std::unique_ptr<TimelineEntry>> timeline_;
   bool initialised_ = false;
   std::string scriptPath_;

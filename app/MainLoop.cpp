@@ -24,8 +24,7 @@
 #include "platform/Platform.h"
 #include "poemdisk/PoetryDisk.h"
 #include "app/EngineScriptSinks.h"
-#include "scenes/Mordvale.h"
-#include "scenes/Title.h"
+#include "scenes/SceneTable.h"
 #include "app/Capture.h"
 #include "app/DemoGuiHost.h"
 #include "app/ReloadOnSave.h"
@@ -102,8 +101,7 @@ void startUp(democore::Demo& demo) {
   registerFonts();
   demomath::seedRandom(commandLine().capturePath.empty() ? platform::timeMs() : kCaptureSeed);
   demogui::startGUI(programGuiHost(&demo));
-  demo.addScene("title", new Title());
-  demo.addScene("mordvale", new Mordvale());
+  for (const scenes::SceneType& type : scenes::sceneTypes()) demo.addScene(type.name, type.make(), type.paramNamespace);
   if (commandLine().sharp) Capture::sizeTargetsForOutput(commandLine().modeWidth, commandLine().modeHeight);
   TextureManager::instance().uploadTextures();
   ShaderManager::instance().loadShaders();
@@ -122,6 +120,7 @@ void startUpPoemDisk(poemdisk::PoetryDisk& disk) {
   demomath::seedRandom(platform::timeMs());
   demogui::startGUI(programGuiHost(&disk));
   TextureManager::instance().uploadTextures();
+  disk.useDrawResources(FontManager::instance(), TextureManager::instance());
   disk.initScenes();
   disk.start();
 }

@@ -22,13 +22,15 @@
 #include "scenes/Title.h"
 #include "base/Log.h"
 #include "app/StartupSettings.h"
+#include "app/Demo.h"
+#include "render/SceneContext.h"
 
 namespace {
 
-void frame(democore::Scene& scene) {
+void frame(render::Scene& scene, render::SceneContext& context) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.draw(DemoSystem::instance().frame());
+  scene.draw(DemoSystem::instance().frame(), context);
   DemoSystem::instance().swapBuffers();
   glFinish();
 }
@@ -42,11 +44,12 @@ void BM_MordvaleFrame(benchmark::State& state) {
   logging::redirect(&quiet);
   scenebench::peakSync(24500);  // the first verse line at full strength
   Mordvale scene;
-  scene.init();
+  render::SceneContext context = democore::sceneContextFor("mordvale");
+  scene.init(context);
   scene.setPosition(0.3f);
-  for (int i = 0; i < 3000; ++i) scene.update(DemoSystem::instance().frame());
+  for (int i = 0; i < 3000; ++i) scene.update(DemoSystem::instance().frame(), context);
   demomath::seedRandom(1);
-  for (auto _ : state) frame(scene);
+  for (auto _ : state) frame(scene, context);
   state.counters["beams"] = static_cast<double>(scene.site()->beams.size());
   logging::redirect(nullptr);
 }
@@ -59,10 +62,11 @@ void BM_TitleFrame(benchmark::State& state) {
   std::ostringstream quiet;
   logging::redirect(&quiet);
   Title title;
-  title.init();
-  title.update(DemoSystem::instance().frame());
+  render::SceneContext context = democore::sceneContextFor("title");
+  title.init(context);
+  title.update(DemoSystem::instance().frame(), context);
   title.setPosition(0.5f);
-  for (auto _ : state) frame(title);
+  for (auto _ : state) frame(title, context);
   logging::redirect(nullptr);
 }
 
@@ -101,7 +105,7 @@ Batches& batches() {
   made = true;
   std::ostringstream quiet;
   logging::redirect(&quiet);
-  Params::instance().setNamespace("mordvale");
+  const render::SceneContext context = democore::sceneContextFor("mordvale");
   DemoSystem::instance().perspective();
   gluLookAt(0, 25, -40, 0, 25, 0, 0, 1, 0);
   glDisable(GL_DEPTH_TEST);
@@ -109,8 +113,8 @@ Batches& batches() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   scenes::Globe globe;
-  globe.initDefault();
-  globe.update(0.0f);
+  globe.initDefault(context.params);
+  globe.update(context, DemoSystem::instance().frame().time, 0.0f);
   globe.appendWireframe(b.lines, 0.5f, 1.0f, 0.0f);
   globe.appendFacets(b.triangles, 0.5f, 0.2f);
   std::vector<scenes::Particle> particles;

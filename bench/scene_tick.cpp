@@ -8,6 +8,8 @@
 #include "scene_support.h"
 #include "scenes/Mordvale.h"
 #include "base/Log.h"
+#include "app/Demo.h"
+#include "render/SceneContext.h"
 
 namespace {
 
@@ -22,11 +24,12 @@ void BM_MordvaleTick(benchmark::State& state) {
   }
   scenebench::peakSync(24500);
   Mordvale scene;
-  scene.init();
+  render::SceneContext context = democore::sceneContextFor("mordvale");
+  scene.init(context);
   const democore::Frame frame = DemoSystem::instance().frame();
-  for (int i = 0; i < 3000; ++i) scene.update(frame);  // fill every list up
+  for (int i = 0; i < 3000; ++i) scene.update(frame, context);  // fill every list up
 
-  for (auto _ : state) scene.update(frame);
+  for (auto _ : state) scene.update(frame, context);
 
   size_t leyParticles = 0;
   for (const auto& network : scene.site()->leyNetworks) leyParticles += network->leyParticles.size();

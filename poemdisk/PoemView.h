@@ -17,6 +17,9 @@
 
 struct Glyph;
 
+class FontManager;
+class TextureManager;
+
 namespace poemdisk {
 
 // One corner of a glyph quad of the words, in world units.
@@ -49,7 +52,7 @@ class PoemView {
   void startFadeOut();
   void scroll(float delta);
   void tick(int screenTime, float alpha);
-  void draw();
+  void draw(FontManager& fonts, TextureManager& textures);
 
   // The glyph quads of the poem's words (four vertices each), lines from
   // y = 0 downwards, each word in its style. Characters without a glyph are

@@ -48,14 +48,14 @@ void drawScrollBar(float alpha, float fraction) {
 
 }  // namespace
 
-void PoemView::draw() {
+void PoemView::draw(FontManager& fonts, TextureManager& textures) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(eye_.x, eye_.y, eye_.z, target_.x, target_.y, target_.z, up_.x, up_.y, up_.z);
 
-  Font* font = FontManager::instance().getFont("debugfont");
+  Font* font = fonts.getFont("debugfont");
   if (font) {
-    TextureManager::instance().bindTexture(font->textureName(), GL_TEXTURE0);
+    textures.bindTexture(font->textureName(), GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Words at different depths overlap; they blend, none hides another.

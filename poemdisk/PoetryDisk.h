@@ -30,6 +30,9 @@
 #include "script/PoemRecords.h"
 #include "script/ScriptSinks.h"
 
+class FontManager;
+class TextureManager;
+
 namespace poemdisk {
 
 // A poem of the disk: the record as the script read it, and its view.
@@ -60,6 +63,13 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
   bool isInitialised() override { return initialised_; }
   // Set by the host's start-up once the window is open.
   void setInitialised(bool initialised) { initialised_ = initialised; }
+  // The tables the disk draws its text from (the font "debugfont" and its
+  // page texture), handed by the host at start-up; until then nothing is
+  // drawn but the background.
+  void useDrawResources(FontManager& fonts, TextureManager& textures) {
+    fonts_ = &fonts;
+    textures_ = &textures;
+  }
   bool isRunning() override { return running_; }
   void initScenes() override {}
   void start() override {}
@@ -103,6 +113,8 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
   std::unique_ptr<Jukebox> jukebox_;
   std::string scriptPath_;
   ResourceSink* resources_ = nullptr;
+  FontManager* fonts_ = nullptr;
+  TextureManager* textures_ = nullptr;
   bool initialised_ = false;
   bool firstUpdate_ = true;
   bool running_ = true;

@@ -30,8 +30,8 @@ constexpr int kTextFlags = TEXT_LEFT | TEXT_TOP;
 // Draws with the font "debugfont" at a scale, in white at the alpha,
 // restoring the font's scale afterwards (the debug text shares the font).
 template <typename DrawLines>
-void withTextFont(float scale, float alpha, DrawLines drawLines) {
-  Font* font = FontManager::instance().getFont("debugfont");
+void withTextFont(FontManager* fonts, float scale, float alpha, DrawLines drawLines) {
+  Font* font = fonts ? fonts->getFont("debugfont") : nullptr;
   if (!font) return;
   const float oldScale = font->getScale();
   font->setScale(scale);
@@ -49,7 +49,7 @@ void PoetryDisk::draw(const democore::Frame&) {
     case kIntro: drawIntro(); break;
     case kList: drawList(); break;
     case kPoem:
-      if (currentPoem_) currentPoem_->view.draw();
+      if (currentPoem_ && fonts_ && textures_) currentPoem_->view.draw(*fonts_, *textures_);
       break;
     case kCredits: drawCredits(); break;
     default: break;
@@ -57,14 +57,14 @@ void PoetryDisk::draw(const democore::Frame&) {
 }
 
 void PoetryDisk::drawIntro() {
-  withTextFont(2.0f, fadeIn_ * fadeOut_, [](Font& font) {
+  withTextFont(fonts_, 2.0f, fadeIn_ * fadeOut_, [](Font& font) {
     font.drawText(150.0f, 200.0f, kIntroLines[0], 1.0f, kTextFlags, true);
     font.drawText(150.0f, 240.0f, kIntroLines[1], 1.0f, kTextFlags, true);
   });
 }
 
 void PoetryDisk::drawList() {
-  withTextFont(1.0f, fadeIn_ * fadeOut_, [this](Font& font) {
+  withTextFont(fonts_, 1.0f, fadeIn_ * fadeOut_, [this](Font& font) {
     float y = 200.0f;
     for (size_t i = 0; i < poems_.size(); ++i) {
       const std::string line = std::to_string(i + 1) + ". " + poems_[i]->poem.title;
@@ -75,7 +75,7 @@ void PoetryDisk::drawList() {
 }
 
 void PoetryDisk::drawCredits() {
-  withTextFont(1.0f, fadeIn_ * fadeOut_, [](Font& font) {
+  withTextFont(fonts_, 1.0f, fadeIn_ * fadeOut_, [](Font& font) {
     float y = 200.0f;
     for (const char* line : kCreditLines) {
       font.drawText(150.0f, y, line, 1.0f, kTextFlags, true);

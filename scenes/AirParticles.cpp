@@ -4,15 +4,14 @@
 
 #include "math/Random.h"
 #include "math/Range.h"
-#include "scenes/SyncReadings.h"
 #include "scenes/ParamLimits.h"
-#include "script/Params.h"
+#include "render/SceneContext.h"
 
 namespace scenes {
 
 using demomath::Vector3;
 
-void AirParticles::update() {
+void AirParticles::update(const render::SceneContext& context, int time) {
   tickParticles(particles);
   // A drop below the ground gets no energy left: it is invisible now and
   // removed by the next tick.
@@ -20,9 +19,9 @@ void AirParticles::update() {
     if (p.position.y < 0.0f) p.energy = 0.0f;
   }
 
-  Params& params = Params::instance();
+  const script::ParamView& params = context.params;
   const int limit =
-      static_cast<int>(readCount(kMaxAirParticles) * eventProgress("particles"));
+      static_cast<int>(readCount(params, kMaxAirParticles) * context.sync.eventProgress("particles", time));
   if (static_cast<int>(particles.size()) >= limit) return;
 
   const float radius = params.getRange("airparticlespawnradius").random();

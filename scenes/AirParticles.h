@@ -9,13 +9,18 @@
 
 #include "scenes/Particle.h"
 
+namespace render {
+struct SceneContext;
+}
+
 namespace scenes {
 
 class AirParticles {
  public:
   void clear() { particles.clear(); }
-  void update();
-  void draw() const;
+  // One tick at demo time `time`.
+  void update(const render::SceneContext& context, int time);
+  void draw(const render::SceneContext& context, int time) const;
 
   std::vector<Particle> particles;
 };

@@ -7,7 +7,7 @@
 #include "math/Range.h"
 #include "scenes/SceneConstants.h"
 #include "scenes/VertexBatch.h"
-#include "script/Params.h"
+#include "script/ParamView.h"
 
 namespace scenes {
 
@@ -15,8 +15,7 @@ using demomath::Color3;
 using demomath::Matrix3;
 using demomath::Vector3;
 
-void Beam::init(const Vector3& point, float alphaFactor) {
-  Params& params = Params::instance();
+void Beam::init(const script::ParamView& params, const Vector3& point, float alphaFactor) {
   // Every random draw below is sequenced on its own line: the draws must
   // happen in exactly this order.
   maxEnergy = params.getRange("beamenergy").random();

@@ -9,6 +9,10 @@
 #include "math/Color3.h"
 #include "math/Vector3.h"
 
+namespace script {
+class ParamView;
+}
+
 namespace scenes {
 
 class VertexBatch;
@@ -16,7 +20,7 @@ class VertexBatch;
 class Beam {
  public:
   // Births the beam at point; its peak opacity is "beamalpha" x alphaFactor.
-  void init(const demomath::Vector3& point, float alphaFactor);
+  void init(const script::ParamView& params, const demomath::Vector3& point, float alphaFactor);
   // One tick: energy -0.01. False once the energy is below 0 (dead).
   bool age();
   // The four triangles of the fan (apex, corner i, corner i+1).

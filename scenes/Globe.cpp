@@ -6,9 +6,8 @@
 #include "math/Random.h"
 #include "math/Range.h"
 #include "scenes/SceneConstants.h"
-#include "scenes/SyncReadings.h"
 #include "scenes/VertexBatch.h"
-#include "script/Params.h"
+#include "render/SceneContext.h"
 
 namespace scenes {
 
@@ -16,8 +15,6 @@ using demomath::Color3;
 using demomath::Vector3;
 
 namespace {
-
-Globe* activeGlobe = nullptr;
 
 Color3 toColor(const Vector3& v) { return Color3(v.x, v.y, v.z); }
 
@@ -38,19 +35,10 @@ const int Globe::kIcosahedronFaceTable[20][3] = {
     {10, 5, 3}, {11, 4, 5}, {9, 7, 2},  {0, 1, 7},   {8, 9, 3},  {0, 8, 4},
 };
 
-Globe::~Globe() {
-  // Never leave the process-wide reference pointing at a destroyed globe.
-  if (activeGlobe == this) activeGlobe = nullptr;
-}
+Globe::~Globe() = default;
 
-Globe* Globe::active() { return activeGlobe; }
-
-void Globe::setActive(Globe* globe) { activeGlobe = globe; }
-
-void Globe::init(int faceCount, const Vector3* vertices, const int (*faceTable)[3], int passes,
+void Globe::init(const script::ParamView& params, int faceCount, const Vector3* vertices, const int (*faceTable)[3], int passes,
                  bool centroidMode) {
-  Params& params = Params::instance();
-  params.setNamespace("mordvale");
   faces.clear();
   orientation = Vector3(0.0f, 0.0f, 0.0f);
   spin = params.getVector3("globerotationspeed");
@@ -86,8 +74,8 @@ void Globe::init(int faceCount, const Vector3* vertices, const int (*faceTable)[
   }
 }
 
-void Globe::initDefault() {
-  init(kIcosahedronFaces, kIcosahedronVertices, kIcosahedronFaceTable, 4, true);
+void Globe::initDefault(const script::ParamView& params) {
+  init(params, kIcosahedronFaces, kIcosahedronVertices, kIcosahedronFaceTable, 4, true);
 }
 
 void Globe::subdivide(bool centroidMode) {
@@ -124,9 +112,10 @@ void Globe::subdivide(bool centroidMode) {
   faces.swap(divided);
 }
 
-void Globe::update(float apocalypse) {
-  Params& params = Params::instance();
-  const float q = std::pow(std::sin(kPi / 2.0f * eventProgress("arrival")), 3.0f);
+void Globe::update(const render::SceneContext& context, int time, float apocalypse) {
+  const script::ParamView& params = context.params;
+  const democore::SyncView& sync = context.sync;
+  const float q = std::pow(std::sin(kPi / 2.0f * sync.eventProgress("arrival", time)), 3.0f);
   // Before "arrival" the globe hangs "globe_y_fadein" above height 25 and
   // eases down to 25 as the event runs.
   center = Vector3(0.0f, params.getFloat("globe_y_fadein") * (1.0f - q) + 25.0f, 0.0f);

@@ -4,14 +4,21 @@
 // faces in colour, eases down into place on "arrival", pulses with the
 // music, and its facets fade and fly apart as "apocalypse" runs.
 //
-// The scene owns the globe; the one globe in use is also reachable process-
-// wide through Globe::active(), which the lumenhaven site asks for the beam
-// point its beams and blown ley particles aim at.
+// The scene owns the globe and hands it to the lumenhaven site, whose beams
+// and blown ley particles aim at its beam point.
 
 #include <vector>
 
 #include "math/Color3.h"
 #include "math/Vector3.h"
+
+namespace render {
+struct SceneContext;
+}
+
+namespace script {
+class ParamView;
+}
 
 namespace scenes {
 
@@ -41,21 +48,17 @@ class Globe {
   Globe(const Globe&) = delete;
   Globe& operator=(const Globe&) = delete;
 
-  // The globe beams aim at, or null when none has been made active.
-  static Globe* active();
-  static void setActive(Globe* globe);
-
   // Builds the faces from a shape (faceCount triangles of a vertex table)
   // with the given number of subdivision passes, then sorts them by the
   // height of their first vertex. Reads "globerotationspeed", "globesize",
   // "globefadeinstart", "globefadeinend", "globefadeinspeed".
-  void init(int faceCount, const demomath::Vector3* vertices, const int (*faceTable)[3],
+  void init(const script::ParamView& params, int faceCount, const demomath::Vector3* vertices, const int (*faceTable)[3],
             int passes, bool centroidMode);
   // The production's globe: the icosahedron, four centroid passes.
-  void initDefault();
+  void initDefault(const script::ParamView& params);
 
-  // One tick, given the progress of "apocalypse".
-  void update(float apocalypse);
+  // One tick at demo time `time`, given the progress of "apocalypse".
+  void update(const render::SceneContext& context, int time, float apocalypse);
   // A new random orientation (on every camera cut).
   void newOrientation();
   demomath::Vector3 beamPoint() const { return center; }
@@ -65,7 +68,7 @@ class Globe {
   // for the wireframe's ripple, one for the facets' flicker.
   void appendWireframe(VertexBatch& lines, float heartbeat, float arrival, float ripple) const;
   void appendFacets(VertexBatch& triangles, float heartbeat, float glimmer) const;
-  void draw() const;
+  void draw(const render::SceneContext& context, int time) const;
 
   std::vector<GlobeFace> faces;
   demomath::Vector3 center;

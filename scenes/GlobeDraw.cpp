@@ -1,11 +1,12 @@
 #include "render/GL.h"
+#include "render/SceneContext.h"
 #include "scenes/Globe.h"
-#include "scenes/SyncReadings.h"
 #include "scenes/VertexBatch.h"
 
 namespace scenes {
 
-void Globe::draw() const {
+void Globe::draw(const render::SceneContext& context, int time) const {
+  const democore::SyncView& sync = context.sync;
   glTranslatef(center.x, center.y, center.z);
   glRotatef(orientation.x * 360.0f, 1.0f, 0.0f, 0.0f);
   glRotatef(orientation.y * 360.0f, 0.0f, 1.0f, 0.0f);
@@ -14,9 +15,9 @@ void Globe::draw() const {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glDisable(GL_TEXTURE_2D);
 
-  const float heartbeat = triggerValue("heartbeat");
-  const float arrival = eventProgress("arrival");
-  const float ripple = triggerValue("ripple");
+  const float heartbeat = sync.triggerValue("heartbeat", time);
+  const float arrival = sync.eventProgress("arrival", time);
+  const float ripple = sync.triggerValue("ripple", time);
 
   // The wireframe glows over the facets without hiding them.
   glDepthMask(GL_FALSE);
@@ -26,7 +27,7 @@ void Globe::draw() const {
   glDepthMask(GL_TRUE);
 
   VertexBatch triangles(VertexBatch::Primitive::Triangles);
-  appendFacets(triangles, heartbeat, triggerValue("glimmer"));
+  appendFacets(triangles, heartbeat, sync.triggerValue("glimmer", time));
   triangles.submit();
 }
 

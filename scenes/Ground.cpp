@@ -4,17 +4,15 @@
 
 #include "scenes/VertexBatch.h"
 #include "scenes/ParamLimits.h"
-#include "script/Params.h"
+#include "script/ParamView.h"
 
 namespace scenes {
 
 using demomath::Vector3;
 
-void Ground::init() {
-  Params& params = Params::instance();
-  params.setNamespace("mordvale");
+void Ground::init(const script::ParamView& params) {
   squareSize = params.getFloat("groundsquaresize");
-  squareCount = readCount(kGroundSquareCount);
+  squareCount = readCount(params, kGroundSquareCount);
   texture = params.getString("groundtexture");
   lastCamera = Vector3();
   offset = Vector3();

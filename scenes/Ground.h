@@ -8,6 +8,14 @@
 
 #include "math/Vector3.h"
 
+namespace render {
+struct SceneContext;
+}
+
+namespace script {
+class ParamView;
+}
+
 namespace scenes {
 
 class VertexBatch;
@@ -15,14 +23,15 @@ class VertexBatch;
 class Ground {
  public:
   // Reads "groundsquaresize", "groundsquarecount" and "groundtexture" from
-  // the "mordvale" parameters; the scroll starts over. The square count is
+  // the scene's parameters; the scroll starts over. The square count is
   // kept within 0..256 (ParamLimits.h).
-  void init();
+  void init(const script::ParamView& params);
   // Once per tick, given the camera position.
   void follow(const demomath::Vector3& camera);
   // The n x n squares, each showing the whole texture once, shifted by -offset.
   void appendSquares(VertexBatch& quads) const;
-  void draw() const;
+  // Reads "fogstart" and "fogend" and draws with the "ground" shader.
+  void draw(const render::SceneContext& context) const;
 
   demomath::Vector3 lastCamera;
   demomath::Vector3 offset;

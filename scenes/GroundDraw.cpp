@@ -3,21 +3,21 @@
 #include "render/TextureManager.h"
 #include "scenes/Ground.h"
 #include "scenes/VertexBatch.h"
-#include "script/Params.h"
+#include "render/SceneContext.h"
 
 namespace scenes {
 
-void Ground::draw() const {
-  ShaderManager& shaders = ShaderManager::instance();
+void Ground::draw(const render::SceneContext& context) const {
+  ShaderManager& shaders = context.shaders;
   Shader* shader = shaders.getShader("ground");
   if (!shader) return;  // logged by the manager; the fog look needs it
   shader->bind();
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
-  TextureManager::instance().bindTexture(texture, GL_TEXTURE0);
+  context.textures.bindTexture(texture, GL_TEXTURE0);
 
-  Params& params = Params::instance();
+  const script::ParamView& params = context.params;
   shader->setUniform3f("cameraposition", lastCamera.x, lastCamera.y, lastCamera.z);
   shader->setUniform1f("fogstart", params.getFloat("fogstart"));
   shader->setUniform1f("fogend", params.getFloat("fogend"));

@@ -7,10 +7,9 @@
 #include "math/Random.h"
 #include "math/Range.h"
 #include "scenes/Globe.h"
-#include "scenes/SyncReadings.h"
 #include "scenes/VertexBatch.h"
 #include "scenes/ParamLimits.h"
-#include "script/Params.h"
+#include "render/SceneContext.h"
 
 namespace scenes {
 
@@ -18,9 +17,8 @@ using demomath::Color3;
 using demomath::Matrix3;
 using demomath::Vector3;
 
-void LeyNetwork::regrow() {
-  Params& params = Params::instance();
-  const int count = readCount(kLeyLineCount);
+void LeyNetwork::regrow(const script::ParamView& params) {
+  const int count = readCount(params, kLeyLineCount);
   const demomath::Range length = params.getRange("leylinelength");
   segments.clear();
 
@@ -54,26 +52,29 @@ void LeyNetwork::regrow() {
   }
 }
 
-void LeyNetwork::update(float newFade, bool emitting) {
+void LeyNetwork::update(const render::SceneContext& context, int time, float newFade, bool emitting,
+                        const Globe* globe) {
   fade = newFade;
   // The segment is chosen on every tick, emitting or not, so the number of
   // draws per tick does not depend on the emission.
   const int chosen = demomath::randomIntBetween(0, static_cast<int>(segments.size()) - 1);
   tickParticles(leyParticles);
 
-  const int maxParticles = readCount(kMaxLeyParticles);
+  const int maxParticles = readCount(context.params, kMaxLeyParticles);
   if (static_cast<int>(leyParticles.size()) >= maxParticles || !emitting) return;
   // A network without segments (never grown) has nowhere to emit from.
   if (chosen < 0 || chosen >= static_cast<int>(segments.size())) return;
-  emitParticles(segments[chosen]);
+  emitParticles(context, time, segments[chosen], globe);
 }
 
-void LeyNetwork::emitParticles(const LeySegment& segment) {
-  Params& params = Params::instance();
-  const float newWorld = eventProgress("newworld");
-  float move = std::pow(eventProgress("movestart"), 2.5f) + eventProgress("breakupstart") * 50.0f;
-  bool blow = eventStarted("particleblow");
-  const int count = readCount(kLeyParticleAdd);
+void LeyNetwork::emitParticles(const render::SceneContext& context, int time, const LeySegment& segment,
+                               const Globe* globe) {
+  const script::ParamView& params = context.params;
+  const democore::SyncView& sync = context.sync;
+  const float newWorld = sync.eventProgress("newworld", time);
+  float move = std::pow(sync.eventProgress("movestart", time), 2.5f) + sync.eventProgress("breakupstart", time) * 50.0f;
+  bool blow = sync.eventStarted("particleblow", time);
+  const int count = readCount(params, kLeyParticleAdd);
   if (newWorld > 0.01f) {
     // After the new world the particles stand still.
     blow = false;
@@ -85,7 +86,6 @@ void LeyNetwork::emitParticles(const LeySegment& segment) {
   const demomath::Range size = params.getRange("leyparticlesize");
   const demomath::Range alpha = params.getRange("leyparticlealpha");
   const demomath::Range speed = params.getRange("leyparticlespeed");
-  const Globe* globe = Globe::active();
   const Vector3 beamPoint = globe ? globe->beamPoint() : Vector3();
   for (int i = 0; i < count; ++i) {
     const Vector3 position =
@@ -102,12 +102,13 @@ void LeyNetwork::emitParticles(const LeySegment& segment) {
   }
 }
 
-void LeyNetwork::appendLines(VertexBatch& lines) const {
-  Params& params = Params::instance();
+void LeyNetwork::appendLines(const render::SceneContext& context, int time, VertexBatch& lines) const {
+  const script::ParamView& params = context.params;
+  const democore::SyncView& sync = context.sync;
   Color3 c = params.getColor3("leycolor").lerp(params.getColor3("leycolor2"),
-                                               eventProgress("newworld"));
-  const float heartbeat = triggerValue("heartbeat");
-  const float red = triggerValue("bloodred");
+                                               sync.eventProgress("newworld", time));
+  const float heartbeat = sync.triggerValue("heartbeat", time);
+  const float red = sync.triggerValue("bloodred", time);
   if (red > 0.001f) c = c.lerp(Color3(1.0f, 0.0f, 0.0f), red);
   lines.reserve(lines.size() + segments.size() * 2);
   for (const LeySegment& segment : segments) {

@@ -13,8 +13,17 @@
 #include "math/Vector3.h"
 #include "scenes/Particle.h"
 
+namespace render {
+struct SceneContext;
+}
+
+namespace script {
+class ParamView;
+}
+
 namespace scenes {
 
+class Globe;
 class VertexBatch;
 
 struct LeySegment {
@@ -32,14 +41,16 @@ class LeyNetwork {
 
   // Throws the segments away and grows "leylinecount" new ones (kept
   // within 0..10000, ParamLimits.h).
-  void regrow();
-  // One tick: sets the fade and runs the ley particles (ticks them, and
-  // while emitting gives birth to new ones along one random segment).
-  void update(float fade, bool emitting);
+  void regrow(const script::ParamView& params);
+  // One tick at demo time `time`: sets the fade and runs the ley particles
+  // (ticks them, and while emitting gives birth to new ones along one
+  // random segment; blown ones fly away from the globe, or the origin
+  // without one).
+  void update(const render::SceneContext& context, int time, float fade, bool emitting, const Globe* globe);
 
   // The lines and the ley particles, as draw() sends them.
-  void appendLines(VertexBatch& lines) const;
-  void draw() const;
+  void appendLines(const render::SceneContext& context, int time, VertexBatch& lines) const;
+  void draw(const render::SceneContext& context, int time) const;
 
   demomath::Vector3 root;
   std::vector<LeySegment> segments;
@@ -47,7 +58,7 @@ class LeyNetwork {
   float fade = 0.0f;
 
  private:
-  void emitParticles(const LeySegment& segment);
+  void emitParticles(const render::SceneContext& context, int time, const LeySegment& segment, const Globe* globe);
 };
 
 }  // namespace scenes

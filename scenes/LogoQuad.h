@@ -8,6 +8,8 @@
 
 #include "math/Vector3.h"
 
+class TextureManager;
+
 namespace scenes {
 
 class VertexBatch;
@@ -22,7 +24,7 @@ demomath::Vector3 logoCenter(const demomath::Vector3& pos, const demomath::Vecto
 // given alpha; its size is the image's pixel size times sizeFactor. Depth
 // testing is off while it draws and on again afterwards. Skipped (nothing
 // drawn) when the texture has no image.
-void drawLogoQuad(const std::string& textureName, const demomath::Vector3& center,
+void drawLogoQuad(TextureManager& textures, const std::string& textureName, const demomath::Vector3& center,
                   float sizeFactor, float alpha);
 
 }  // namespace scenes

@@ -5,9 +5,8 @@
 
 namespace scenes {
 
-void drawLogoQuad(const std::string& textureName, const demomath::Vector3& center,
+void drawLogoQuad(TextureManager& textures, const std::string& textureName, const demomath::Vector3& center,
                   float sizeFactor, float alpha) {
-  TextureManager& textures = TextureManager::instance();
   textures.bindTexture(textureName, GL_TEXTURE0);
   const Image* image = textures.getImage(textureName);
   if (!image) return;  // the picture is not loaded: nothing to show

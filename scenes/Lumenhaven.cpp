@@ -5,26 +5,15 @@
 #include "math/Random.h"
 #include "math/Range.h"
 #include "scenes/Globe.h"
-#include "scenes/SyncReadings.h"
 #include "scenes/VertexBatch.h"
 #include "scenes/ParamLimits.h"
-#include "script/Params.h"
+#include "render/SceneContext.h"
 
 namespace scenes {
 
 using demomath::Vector3;
 
-namespace {
-
-Vector3 globeBeamPoint() {
-  const Globe* globe = Globe::active();
-  return globe ? globe->beamPoint() : Vector3();
-}
-
-}  // namespace
-
-void Lumenhaven::init() {
-  Params& params = Params::instance();
+void Lumenhaven::init(const script::ParamView& params) {
   focus = Vector3(0.0f, 20.0f, 0.0f);
   particles.clear();
   beams.clear();
@@ -40,25 +29,27 @@ void Lumenhaven::init() {
   leyNetworks.clear();
   for (const Pillar& pillar : pillars) {
     leyNetworks.push_back(std::make_unique<LeyNetwork>(pillar.bottom));
-    leyNetworks.back()->regrow();
+    leyNetworks.back()->regrow(params);
   }
 }
 
-void Lumenhaven::update() {
-  const float secondWave = eventProgress("lumenhavenparticles2");
-  const float strength = eventProgress("lumenhavenparticles") * (1.0f - secondWave);
-  const int limit = static_cast<int>(readCount(kMaxLumenhavenParticles) * strength);
+void Lumenhaven::update(const render::SceneContext& context, int time, const Globe* globe) {
+  const script::ParamView& params = context.params;
+  const democore::SyncView& sync = context.sync;
+  const float secondWave = sync.eventProgress("lumenhavenparticles2", time);
+  const float strength = sync.eventProgress("lumenhavenparticles", time) * (1.0f - secondWave);
+  const int limit = static_cast<int>(readCount(params, kMaxLumenhavenParticles) * strength);
 
   // The networks wake once the second wave has begun (its progress is above
   // 0 while it runs and 1 after it): before it their lines have no length
   // and they emit nothing.
   if (secondWave > 0.0f) {
-    const bool emitting = eventStarted("emitstart");
-    for (auto& network : leyNetworks) network->update(secondWave, emitting);
+    const bool emitting = sync.eventStarted("emitstart", time);
+    for (auto& network : leyNetworks) network->update(context, time, secondWave, emitting, globe);
   }
 
   // The limit is tested once per tick, so a batch may overshoot it.
-  if (static_cast<int>(particles.size()) < limit) addParticles(strength);
+  if (static_cast<int>(particles.size()) < limit) addParticles(params, strength);
 
   tickParticles(particles);
 
@@ -70,19 +61,18 @@ void Lumenhaven::update() {
   }
   beams.resize(kept);
 
-  const float add = triggerValue("beamadd") * (1.0f - eventProgress("apocalypse"));
+  const float add = sync.triggerValue("beamadd", time) * (1.0f - sync.eventProgress("apocalypse", time));
   if (add > 0.2f && add * 500.0f > static_cast<float>(beams.size())) {
-    const Vector3 point = globeBeamPoint();
+    const Vector3 point = globe ? globe->beamPoint() : Vector3();
     for (int i = 0; i < 4; ++i) {
       beams.emplace_back();
-      beams.back().init(point, 2.0f);
+      beams.back().init(params, point, 2.0f);
     }
   }
 }
 
-void Lumenhaven::addParticles(float strength) {
-  Params& params = Params::instance();
-  const int count = readCount(kLumenhavenParticleAddCount);
+void Lumenhaven::addParticles(const script::ParamView& params, float strength) {
+  const int count = readCount(params, kLumenhavenParticleAddCount);
   if (count <= 0 || pillars.empty()) return;
   const demomath::Range radius = params.getRange("lumenhavenparticlespawnradius");
   const demomath::Range energy = params.getRange("lumenhavenparticleenergy");
@@ -103,15 +93,15 @@ void Lumenhaven::addParticles(float strength) {
   }
 }
 
-void Lumenhaven::regrowLeyNetworks() {
-  for (auto& network : leyNetworks) network->regrow();
+void Lumenhaven::regrowLeyNetworks(const script::ParamView& params) {
+  for (auto& network : leyNetworks) network->regrow(params);
 }
 
-void Lumenhaven::spawnBeams(const Vector3& point) {
-  const int n = static_cast<int>(readCountRange(kBeamAdd).random());
+void Lumenhaven::spawnBeams(const script::ParamView& params, const Vector3& point) {
+  const int n = static_cast<int>(readCountRange(params, kBeamAdd).random());
   for (int i = 0; i < n; ++i) {
     beams.emplace_back();
-    beams.back().init(point, 1.0f);
+    beams.back().init(params, point, 1.0f);
   }
 }
 

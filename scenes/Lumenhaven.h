@@ -4,8 +4,8 @@
 // network per pillar and the light beams, and runs them in a fixed order
 // every tick. The camera aims its shots around `focus`.
 //
-// It selects no parameter namespace itself: it reads from the one the scene
-// selected ("mordvale").
+// It reads the scene's parameters ("mordvale") through the context the
+// scene hands it, and aims its beams at the globe the scene hands it.
 
 #include <memory>
 #include <vector>
@@ -16,8 +16,17 @@
 #include "scenes/Particle.h"
 #include "scenes/Pillar.h"
 
+namespace render {
+struct SceneContext;
+}
+
+namespace script {
+class ParamView;
+}
+
 namespace scenes {
 
+class Globe;
 class VertexBatch;
 
 class Lumenhaven {
@@ -26,16 +35,17 @@ class Lumenhaven {
 
   // Places the pillars, empties the particles and beams and grows a new
   // ley-line network from each pillar's foot.
-  void init();
-  // One tick: ley networks, fountain births and ticks, beam ageing, and the
-  // "beamadd" trigger's beams.
-  void update();
-  void draw() const;
+  void init(const script::ParamView& params);
+  // One tick at demo time `time`: ley networks, fountain births and ticks,
+  // beam ageing, and the "beamadd" trigger's beams, which start at the
+  // globe's beam point (the origin without a globe).
+  void update(const render::SceneContext& context, int time, const Globe* globe);
+  void draw(const render::SceneContext& context, int time) const;
 
   // Regrows every ley network at random (the reaction to a camera cut).
-  void regrowLeyNetworks();
+  void regrowLeyNetworks(const script::ParamView& params);
   // Adds the integer part of a random "beamadd" value of beams at point.
-  void spawnBeams(const demomath::Vector3& point);
+  void spawnBeams(const script::ParamView& params, const demomath::Vector3& point);
 
   // The beams, as draw() sends them.
   void appendBeams(VertexBatch& triangles) const;
@@ -47,7 +57,7 @@ class Lumenhaven {
   std::vector<Beam> beams;
 
  private:
-  void addParticles(float strength);
+  void addParticles(const script::ParamView& params, float strength);
 };
 
 }  // namespace scenes

@@ -1,13 +1,13 @@
 #include "render/GL.h"
 #include "scenes/Lumenhaven.h"
 #include "scenes/VertexBatch.h"
-#include "script/Params.h"
+#include "render/SceneContext.h"
 
 namespace scenes {
 
-void Lumenhaven::draw() const {
-  for (const auto& network : leyNetworks) network->draw();
-  drawBillboards(particles, Params::instance().getColor3("lumenhavenparticlecolor"));
+void Lumenhaven::draw(const render::SceneContext& context, int time) const {
+  for (const auto& network : leyNetworks) network->draw(context, time);
+  drawBillboards(context.textures, particles, context.params.getColor3("lumenhavenparticlecolor"));
 
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);

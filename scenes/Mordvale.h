@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "sync/Scene.h"
+#include "render/Scene.h"
 #include "math/Vector3.h"
 #include "scenes/AirParticles.h"
 #include "scenes/Globe.h"
@@ -23,22 +23,22 @@
 #include "scenes/Lumenhaven.h"
 #include "scenes/Star.h"
 
-class Mordvale : public democore::Scene {
+class Mordvale : public render::Scene {
  public:
   static const int kCameraSeeds = 400;
 
   Mordvale() = default;
   ~Mordvale() override;
 
-  void init() override;
+  void init(render::SceneContext& context) override;
   void release() override {}
-  void update(const democore::Frame& frame) override;
-  void draw(const democore::Frame& frame) override;
+  void update(const democore::Frame& frame, render::SceneContext& context) override;
+  void draw(const democore::Frame& frame, render::SceneContext& context) override;
   // The world pass alone (ground, stars, horizon band, air particles) from
   // the scene's camera into the bound frame buffer, without the site, the
   // images or the post-processing: the backdrop as it is before anything
   // is laid over it.
-  void drawWorld();
+  void drawWorld(const render::SceneContext& context, int time);
 
   // What the scene computed, for inspection (tests, GUI).
   const scenes::Ground* ground() const { return ground_.get(); }
@@ -60,13 +60,13 @@ class Mordvale : public democore::Scene {
 
  private:
   void setCamera() const;
-  void newCameraShot();
-  void driftCamera();
-  void clampCameraHeight();
-  void spawnBeamsAtGlobe();
-  void worldPass();
-  void sitePass();
-  void overlayPass(bool verses, int time);
+  void newCameraShot(const script::ParamView& params);
+  void driftCamera(const script::ParamView& params);
+  void clampCameraHeight(const script::ParamView& params);
+  void spawnBeamsAtGlobe(const script::ParamView& params);
+  void worldPass(const render::SceneContext& context, int time);
+  void sitePass(const render::SceneContext& context, int time);
+  void overlayPass(const render::SceneContext& context, bool verses, int time);
 
   std::unique_ptr<scenes::Ground> ground_;
   std::unique_ptr<scenes::Lumenhaven> site_;

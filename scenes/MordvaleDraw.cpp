@@ -11,6 +11,7 @@
 #include "render/FontManager.h"
 #include "render/GL.h"
 #include "render/PostProcess.h"
+#include "render/SceneContext.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
 #include "render/Viewport.h"
@@ -19,11 +20,9 @@
 #include "scenes/Overlay.h"
 #include "scenes/Mordvale.h"
 #include "scenes/SceneConstants.h"
-#include "scenes/SyncReadings.h"
 #include "scenes/VertexBatch.h"
 #include "scenes/Verses.h"
 #include "scenes/ParamLimits.h"
-#include "script/Params.h"
 #include "sync/Frame.h"
 
 using demomath::Color4;
@@ -34,11 +33,11 @@ namespace {
 
 // The coloured band around the horizon: a cylinder of radius 250 from the
 // ground to "horizonheight", shading from the bottom colour to the top one.
-void drawHorizon() {
-  Params& params = Params::instance();
+void drawHorizon(const render::SceneContext& context) {
+  const script::ParamView& params = context.params;
   // Stays in force for the lines drawn later in the frame; render targets
   // sized for a large output widen it in proportion.
-  glLineWidth(2.0f * PostProcess::instance().targetScale());
+  glLineWidth(2.0f * context.post.targetScale());
   const Color4 bottom = params.getColor4("horizoncolor1");
   const Color4 top = params.getColor4("horizoncolor2");
   const float height = params.getFloat("horizonheight");
@@ -55,14 +54,15 @@ void drawHorizon() {
   glDisable(GL_BLEND);
 }
 
-void drawStars(const std::vector<scenes::Star>& stars, const std::vector<scenes::Star>& bright) {
+void drawStars(const render::SceneContext& context, const std::vector<scenes::Star>& stars,
+               const std::vector<scenes::Star>& bright) {
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_LINE_SMOOTH);
   glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
   glDisable(GL_DEPTH_TEST);
-  const float scale = PostProcess::instance().targetScale();
+  const float scale = context.post.targetScale();
   glPointSize(2.0f * scale);
   glEnable(GL_POINT_SMOOTH);
   glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
@@ -75,10 +75,10 @@ void drawStars(const std::vector<scenes::Star>& stars, const std::vector<scenes:
   points.submit();
 }
 
-void drawVerseLine(const scenes::VerseLine& line, int time) {
-  const bool breakup = scenes::eventStarted("breakupstart");
+void drawVerseLine(const render::SceneContext& context, const scenes::VerseLine& line, int time) {
+  const bool breakup = context.sync.eventStarted("breakupstart", time);
   if (breakup) return;
-  Font* font = FontManager::instance().getFont("din");
+  Font* font = context.fonts.getFont("din");
   std::string text = line.text;
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -87,7 +87,7 @@ void drawVerseLine(const scenes::VerseLine& line, int time) {
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  ShaderManager& shaders = ShaderManager::instance();
+  ShaderManager& shaders = context.shaders;
   Shader* shader = shaders.getShader("font");
   if (shader) {
     shader->bind();
@@ -109,70 +109,69 @@ void Mordvale::setCamera() const {
   gluLookAt(eye_.x, eye_.y, eye_.z, target_.x, target_.y, target_.z, up_.x, up_.y, up_.z);
 }
 
-void Mordvale::worldPass() {
+void Mordvale::worldPass(const render::SceneContext& context, int time) {
   glPushMatrix();
-  ground_->draw();
-  drawStars(stars_, brightStars_);
-  drawHorizon();
+  ground_->draw(context);
+  drawStars(context, stars_, brightStars_);
+  drawHorizon(context);
   glPopMatrix();
-  airParticles_->draw();
+  airParticles_->draw(context, time);
 }
 
-void Mordvale::sitePass() {
-  site_->draw();
+void Mordvale::sitePass(const render::SceneContext& context, int time) {
+  site_->draw(context, time);
   glPushMatrix();
-  globe_->draw();
+  globe_->draw(context, time);
   glPopMatrix();
 }
 
-void Mordvale::overlayPass(bool verses, int time) {
-  for (const scenes::PlacedOverlay& image : scenes::placeOverlays(position())) {
+void Mordvale::overlayPass(const render::SceneContext& context, bool verses, int time) {
+  for (const scenes::PlacedOverlay& image : scenes::placeOverlays(context, time, position())) {
     if (!image.drawn) continue;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     // The images use the title scene's view, whatever the world camera is.
     glLoadIdentity();
     gluLookAt(0.0, 0.0, -10.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    scenes::drawLogoQuad(image.texture, image.center, image.size, image.alpha);
+    scenes::drawLogoQuad(context.textures, image.texture, image.center, image.size, image.alpha);
     glPopMatrix();
   }
   if (!verses) return;
   glDisable(GL_BLEND);
-  for (const scenes::VerseLine& line : scenes::verseLines()) drawVerseLine(line, time);
+  for (const scenes::VerseLine& line : scenes::verseLines()) drawVerseLine(context, line, time);
 }
 
-void Mordvale::drawWorld() {
+void Mordvale::drawWorld(const render::SceneContext& context, int time) {
   if (!site_) return;
-  TextureManager::instance().resetTextureUnits();
-  Params::instance().setNamespace("Mordvale");
+  context.textures.resetTextureUnits();
   setCamera();
-  worldPass();
+  worldPass(context, time);
 }
 
-void Mordvale::draw(const democore::Frame& frame) {
+void Mordvale::draw(const democore::Frame& frame, render::SceneContext& context) {
   if (!site_) return;  // nothing to draw before the first init
-  TextureManager& textures = TextureManager::instance();
-  Params& params = Params::instance();
+  TextureManager& textures = context.textures;
+  const script::ParamView& params = context.params;
+  const int time = frame.time;
   textures.resetTextureUnits();
-  params.setNamespace("Mordvale");
   setCamera();
 
   // As many render targets as passes below: the last pass writes to the screen.
-  const float psyko = scenes::triggerValue("psyko");
+  const float psyko = context.sync.triggerValue("psyko", time);
   const bool alternative = frame.alternative;
   const bool inverted = alternative || psyko > 0.0f;
-  PostProcess& post = PostProcess::instance();
+  PostProcess& post = context.post;
   if (inverted) post.pushRenderTarget();
   for (int i = 0; i < 3; ++i) post.pushRenderTarget();
   post.beginCapture();
 
-  worldPass();
-  sitePass();
+  worldPass(context, time);
+  sitePass(context, time);
 
   // Black before "fadein" and again after "fadeout".
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  const float black = scenes::fadeAlpha();
+  const float black = scenes::fadeAlpha(context, time);
   if (black > 0.0f) {
     drawFullScreenColor(Color4(0.0f, 0.0f, 0.0f, black));
   } else {
@@ -185,15 +184,15 @@ void Mordvale::draw(const democore::Frame& frame) {
     render::perspective();
   }
 
-  overlayPass(false, frame.time);
+  overlayPass(context, false, time);
 
-  const scenes::PostAmounts amounts = scenes::postAmounts(position());
+  const scenes::PostAmounts amounts = scenes::postAmounts(context, time, position());
   post.colorSplit(amounts.redNoise, amounts.greenNoise, amounts.blueNoise, amounts.splitPower);
   post.noise(amounts.noisePower);
-  post.glow(scenes::readCount(scenes::kGlowSteps), params.getFloat("glowxstep"), params.getFloat("glowystep"),
+  post.glow(scenes::readCount(params, scenes::kGlowSteps), params.getFloat("glowxstep"), params.getFloat("glowystep"),
             params.getFloat("glowbluralpha"), params.getFloat("glowexp"), true);
   if (inverted) post.invert(alternative ? 1.0f : psyko);
 
-  overlayPass(true, frame.time);
+  overlayPass(context, true, time);
   textures.resetTextureUnits();
 }

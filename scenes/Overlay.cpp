@@ -4,8 +4,7 @@
 
 #include "scenes/LogoQuad.h"
 #include "scenes/SceneConstants.h"
-#include "scenes/SyncReadings.h"
-#include "script/Params.h"
+#include "render/SceneContext.h"
 
 namespace scenes {
 
@@ -19,8 +18,9 @@ const std::vector<OverlayImage>& overlayImages() {
   return images;
 }
 
-std::vector<PlacedOverlay> placeOverlays(float scenePosition) {
-  Params& params = Params::instance();
+std::vector<PlacedOverlay> placeOverlays(const render::SceneContext& context, int time, float scenePosition) {
+  const script::ParamView& params = context.params;
+  const democore::SyncView& sync = context.sync;
   const std::vector<OverlayImage>& images = overlayImages();
   // Every centre first, then the alphas; the size is read only for a
   // picture that is drawn.
@@ -31,21 +31,25 @@ std::vector<PlacedOverlay> placeOverlays(float scenePosition) {
         logoCenter(params.getVector3(images[i].pos), params.getVector3(images[i].delta), scenePosition);
   }
   for (size_t i = 0; i < images.size(); ++i) {
-    placed[i].alpha = std::sin(kPi * eventProgress(images[i].event));
+    placed[i].alpha = std::sin(kPi * sync.eventProgress(images[i].event, time));
     placed[i].drawn = placed[i].alpha >= kOverlayThreshold;
     if (placed[i].drawn) placed[i].size = params.getFloat(images[i].size);
   }
   return placed;
 }
 
-float fadeAlpha() { return 1.0f - eventProgress("fadein") * (1.0f - eventProgress("fadeout")); }
+float fadeAlpha(const render::SceneContext& context, int time) {
+  const democore::SyncView& sync = context.sync;
+  return 1.0f - sync.eventProgress("fadein", time) * (1.0f - sync.eventProgress("fadeout", time));
+}
 
-PostAmounts postAmounts(float scenePosition) {
+PostAmounts postAmounts(const render::SceneContext& context, int time, float scenePosition) {
+  const democore::SyncView& sync = context.sync;
   PostAmounts a;
-  const float apocalypse = eventProgress("apocalypse");
-  a.k = (eventProgress("arrival") * 0.04f + eventProgress("breakupstart") * 0.25f) * (1.0f - apocalypse) +
+  const float apocalypse = sync.eventProgress("apocalypse", time);
+  a.k = (sync.eventProgress("arrival", time) * 0.04f + sync.eventProgress("breakupstart", time) * 0.25f) * (1.0f - apocalypse) +
         0.01f;
-  a.chill = 1.0f - std::sin(kPi * triggerValue("noisechill")) * 0.4f;
+  a.chill = 1.0f - std::sin(kPi * sync.triggerValue("noisechill", time)) * 0.4f;
   // Sines of single-precision products.
   const float fast = 130.0f * scenePosition;
   const float slow = 30.0f * scenePosition;
@@ -53,7 +57,7 @@ PostAmounts postAmounts(float scenePosition) {
   a.greenNoise = std::sin(slow);
   a.blueNoise = std::sin(slow);
   a.splitPower = a.k * a.chill;
-  a.noisePower = (eventProgress("noise") * 0.02f + 0.003f) * (1.0f - apocalypse);
+  a.noisePower = (sync.eventProgress("noise", time) * 0.02f + 0.003f) * (1.0f - apocalypse);
   return a;
 }
 

@@ -4,13 +4,17 @@
 // and how bright it is at the current moment, how dark the fade is, and how
 // strong the colour split and the noise are. MordvaleDraw.cpp draws from these.
 //
-// Reads the parameters of the selected namespace and the sync readings at the
-// current demo time; draws nothing and touches no GL state.
+// Reads the scene's parameters and the sync readings at the time it is
+// given; draws nothing and touches no GL state.
 
 #include <string>
 #include <vector>
 
 #include "math/Vector3.h"
+
+namespace render {
+struct SceneContext;
+}
 
 namespace scenes {
 
@@ -39,11 +43,11 @@ struct PlacedOverlay {
 
 constexpr float kOverlayThreshold = 0.001f;
 
-std::vector<PlacedOverlay> placeOverlays(float scenePosition);
+std::vector<PlacedOverlay> placeOverlays(const render::SceneContext& context, int time, float scenePosition);
 
 // Alpha of the black full-screen quad: 1 - fadein x (1 - fadeout); black
 // before "fadein" starts and again once "fadeout" has ended.
-float fadeAlpha();
+float fadeAlpha(const render::SceneContext& context, int time);
 
 // The post-processing amounts of one frame.
 struct PostAmounts {
@@ -56,6 +60,6 @@ struct PostAmounts {
   float noisePower = 0.0f;
 };
 
-PostAmounts postAmounts(float scenePosition);
+PostAmounts postAmounts(const render::SceneContext& context, int time, float scenePosition);
 
 }  // namespace scenes

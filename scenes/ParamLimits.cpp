@@ -4,7 +4,6 @@
 #include <string>
 #include <sstream>
 
-#include "script/Params.h"
 #include "base/Log.h"
 
 namespace scenes {
@@ -13,14 +12,14 @@ namespace {
 
 // Keeps the log to one line per parameter and value: the value last
 // reported for each namespace-qualified name, as text.
-void reportOnce(const std::string& name, const std::string& value, const std::string& range,
+void reportOnce(const std::string& space, const std::string& name, const std::string& value, const std::string& range,
                 const std::string& used) {
   static std::map<std::string, std::string> reported;
   if (name.empty()) {
     reported.clear();
     return;
   }
-  const std::string key = Params::instance().currentNamespace() + "." + name;
+  const std::string key = space + "." + name;
   auto found = reported.find(key);
   if (found != reported.end() && found->second == value) return;
   reported[key] = value;
@@ -44,24 +43,24 @@ T clamped(T value, T min, T max) {
 
 }  // namespace
 
-int readCount(const IntLimit& limit) {
-  const int given = Params::instance().getInt(limit.name);
+int readCount(const script::ParamView& params, const IntLimit& limit) {
+  const int given = params.getInt(limit.name);
   const int used = clamped(given, limit.min, limit.max);
-  if (used != given) reportOnce(limit.name, text(given), text(limit.min) + ".." + text(limit.max), text(used));
+  if (used != given) reportOnce(params.space(), limit.name, text(given), text(limit.min) + ".." + text(limit.max), text(used));
   return used;
 }
 
-demomath::Range readCountRange(const RangeLimit& limit) {
-  const demomath::Range given = Params::instance().getRange(limit.name);
+demomath::Range readCountRange(const script::ParamView& params, const RangeLimit& limit) {
+  const demomath::Range given = params.getRange(limit.name);
   const demomath::Range used(clamped(given.first, limit.min, limit.max),
                              clamped(given.second, limit.min, limit.max));
   if (!(used == given)) {
-    reportOnce(limit.name, text(given.first) + " " + text(given.second),
+    reportOnce(params.space(), limit.name, text(given.first) + " " + text(given.second),
                text(limit.min) + ".." + text(limit.max), text(used.first) + " " + text(used.second));
   }
   return used;
 }
 
-void forgetReportedLimits() { reportOnce("", "", "", ""); }
+void forgetReportedLimits() { reportOnce("", "", "", "", ""); }
 
 }  // namespace scenes

@@ -18,6 +18,7 @@
 // script's value; only the reader sees the clamped one.
 
 #include "math/Range.h"
+#include "script/ParamView.h"
 
 namespace scenes {
 
@@ -54,10 +55,10 @@ struct RangeLimit {
 // "beamadd": beams born per beam trigger, a random count between its ends.
 constexpr RangeLimit kBeamAdd{"beamadd", 0.0f, 100.0f};
 
-// The int parameter of the current namespace, clamped into its range.
-int readCount(const IntLimit& limit);
-// The range parameter of the current namespace with both ends clamped.
-demomath::Range readCountRange(const RangeLimit& limit);
+// The int parameter of the view's namespace, clamped into its range.
+int readCount(const script::ParamView& params, const IntLimit& limit);
+// The range parameter of the view's namespace with both ends clamped.
+demomath::Range readCountRange(const script::ParamView& params, const RangeLimit& limit);
 
 // Forgets which values were reported, so they are logged again (tests).
 void forgetReportedLimits();

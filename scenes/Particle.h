@@ -11,6 +11,8 @@
 #include "math/Color3.h"
 #include "math/Vector3.h"
 
+class TextureManager;
+
 namespace scenes {
 
 class VertexBatch;
@@ -47,6 +49,6 @@ void appendBillboards(VertexBatch& batch, const std::vector<Particle>& particles
 
 // Draws particles as billboards with texture "drop1.png" and additive
 // blending, facing the current camera (reads the model-view matrix).
-void drawBillboards(const std::vector<Particle>& particles, const demomath::Color3& color);
+void drawBillboards(TextureManager& textures, const std::vector<Particle>& particles, const demomath::Color3& color);
 
 }  // namespace scenes

@@ -8,8 +8,9 @@
 
 namespace scenes {
 
-void drawBillboards(const std::vector<Particle>& particles, const demomath::Color3& color) {
-  TextureManager::instance().bindTexture("drop1.png", GL_TEXTURE0);
+void drawBillboards(TextureManager& textures, const std::vector<Particle>& particles,
+                    const demomath::Color3& color) {
+  textures.bindTexture("drop1.png", GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);

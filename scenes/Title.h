@@ -8,17 +8,17 @@
 // time, its position, the events and the "Title" parameters, so a jump in
 // time needs no reset. The "Alternative" look comes with the frame.
 
-#include "sync/Scene.h"
+#include "render/Scene.h"
 #include "math/Vector3.h"
 
-class Title : public democore::Scene {
+class Title : public render::Scene {
  public:
   Title() = default;
 
-  void init() override;
+  void init(render::SceneContext&) override {}
   void release() override {}
-  void update(const democore::Frame& frame) override;
-  void draw(const democore::Frame& frame) override;
+  void update(const democore::Frame& frame, render::SceneContext& context) override;
+  void draw(const democore::Frame& frame, render::SceneContext& context) override;
 
   const demomath::Vector3& eye() const { return eye_; }
   const demomath::Vector3& target() const { return target_; }
@@ -26,7 +26,7 @@ class Title : public democore::Scene {
 
  private:
   void setCamera() const;
-  void drawLogo(const char* textureName, float alpha) const;
+  void drawLogo(const render::SceneContext& context, const char* textureName, float alpha) const;
 
   demomath::Vector3 eye_;
   demomath::Vector3 target_;

@@ -11,8 +11,6 @@
 
 namespace democore {
 
-class Scene;
-
 class FixedStepTimer {
  public:
   FixedStepTimer(int step, int maxSteps) : step_(step), maxSteps_(maxSteps) {}
@@ -38,7 +36,9 @@ struct TimelineEntry {
   // Normalised position of t inside the entry: 0 at start, towards 1 at end.
   float positionAt(int t) const;
 
-  Scene* scene = nullptr;  // resolved by initScenes; not owned
+  // The production's scene for sceneName, by its index in the production's
+  // own list; resolved by initScenes, -1 when no scene has the name.
+  int sceneIndex = -1;
   std::unique_ptr<FixedStepTimer> timer;
   int start;
   int end;

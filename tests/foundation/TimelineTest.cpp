@@ -6,20 +6,21 @@
 #include "support/CapturedLog.h"
 #include "app/Demo.h"
 #include "sync/Frame.h"
-#include "sync/Scene.h"
+#include "render/Scene.h"
+#include "render/SceneContext.h"
 #include "support/NullProduction.h"
 
 namespace {
 
 // Records what the production asks of it.
-class RecordingScene : public democore::Scene {
+class RecordingScene : public render::Scene {
  public:
   explicit RecordingScene(std::string name, std::vector<std::string>* draws = nullptr)
       : name_(std::move(name)), draws_(draws) {}
-  void init() override { ++inits; }
+  void init(render::SceneContext&) override { ++inits; }
   void release() override { ++releases; }
-  void update(const democore::Frame&) override { ++ticks; }
-  void draw(const democore::Frame&) override {
+  void update(const democore::Frame&, render::SceneContext&) override { ++ticks; }
+  void draw(const democore::Frame&, render::SceneContext&) override {
     if (draws_) draws_->push_back(name_);
   }
   int inits = 0;
@@ -42,7 +43,7 @@ TEST(Timeline, EntryIsActiveFromStartUntilJustBeforeEnd) {
   CapturedLog log;
   BareDemo demo;
   auto* scene = new RecordingScene("a");
-  demo.addScene("a", scene);
+  demo.addScene("a", std::unique_ptr<render::Scene>(scene));
   demo.addTimelineEntry("a", 5000, 10000, 0);
   demo.initScenes();
 
@@ -76,13 +77,14 @@ TEST(Timeline, DrawsByPriorityKeepingDeclarationOrderForTies) {
   CapturedLog log;
   std::vector<std::string> draws;
   BareDemo demo;
-  for (const char* key : {"low", "high", "tie1", "tie2"}) demo.addScene(key, new RecordingScene(key, &draws));
+  for (const char* key : {"low", "high", "tie1", "tie2"}) demo.addScene(key, std::unique_ptr<render::Scene>(new RecordingScene(key, &draws)));
   demo.addTimelineEntry("high", 0, 1000, 2);
   demo.addTimelineEntry("tie1", 0, 1000, 1);
   demo.addTimelineEntry("low", 0, 1000, 0);
   demo.addTimelineEntry("tie2", 0, 1000, 1);
   demo.initScenes();
-  for (auto* scene : demo.drawOrder(500)) scene->draw(at(500));
+  render::SceneContext context = democore::sceneContextFor("timeline");
+  for (auto* scene : demo.drawOrder(500)) scene->draw(at(500), context);
   EXPECT_EQ(draws, (std::vector<std::string>{"low", "tie1", "tie2", "high"}));
 }
 
@@ -90,7 +92,7 @@ TEST(Timeline, OneSceneOnTwoOverlappingEntriesTicksTwiceAndTakesTheLaterPosition
   CapturedLog log;
   BareDemo demo;
   auto* scene = new RecordingScene("s");
-  demo.addScene("s", scene);
+  demo.addScene("s", std::unique_ptr<render::Scene>(scene));
   demo.addTimelineEntry("s", 0, 2000, 0);
   demo.addTimelineEntry("s", 1000, 3000, 0);
   demo.initScenes();
@@ -115,8 +117,8 @@ TEST(Timeline, EveryRegisteredSceneIsInitialisedOnceWhetherUsedOrNot) {
   BareDemo demo;
   auto* used = new RecordingScene("used");
   auto* unused = new RecordingScene("unused");
-  demo.addScene("used", used);
-  demo.addScene("unused", unused);
+  demo.addScene("used", std::unique_ptr<render::Scene>(used));
+  demo.addScene("unused", std::unique_ptr<render::Scene>(unused));
   demo.addTimelineEntry("used", 0, 1000, 0);
   demo.initScenes();
   EXPECT_EQ(used->inits, 1);

@@ -13,6 +13,7 @@
 #include "PoemDiskTestSupport.h"
 #include "render/FontManager.h"
 #include "render/GL.h"
+#include "render/FontManager.h"
 #include "render/TextureManager.h"
 #include "base/Keys.h"
 #include "poemdisk/PoetryDisk.h"
@@ -30,7 +31,9 @@ class DrawnDisk : public PoetryDisk {
   explicit DrawnDisk(const std::string& script)
       : PoetryDisk(3, script,
                    std::make_unique<poemdisk::Jukebox>(
-                       std::make_unique<RecordingSongOutput>(std::make_shared<SongOutputRecord>()))) {}
+                       std::make_unique<RecordingSongOutput>(std::make_shared<SongOutputRecord>()))) {
+    useDrawResources(FontManager::instance(), TextureManager::instance());
+  }
 };
 
 constexpr int kWidth = 640;

@@ -21,7 +21,7 @@ class BeamTest : public SceneTest {};
 TEST_F(BeamTest, BeamOfHalfEnergyLivesFiftyTicksBrightestAtTwentyFive) {
   overrideParams([](Params& p) { p.addRange("mordvale", "beamenergy", demomath::Range(0.5f, 0.5f)); });
   scenes::Beam beam;
-  beam.init(Vector3(0, 25, 0), 1.0f);
+  beam.init(SceneTest::params(), Vector3(0, 25, 0), 1.0f);
   EXPECT_EQ(beam.maxEnergy, 0.5f);
   EXPECT_EQ(beam.fade, 0.0f);
   int ticks = 0;
@@ -69,7 +69,7 @@ TEST_F(BeamTest, BirthDrawsInTheDocumentedOrder) {
 
     demomath::seedRandom(seed);
     scenes::Beam beam;
-    beam.init(point, 2.0f);
+    beam.init(SceneTest::params(), point, 2.0f);
     EXPECT_EQ(beam.maxEnergy, e);
     EXPECT_EQ(beam.energy, e);
     EXPECT_EQ(beam.color.r, colour.x);
@@ -123,7 +123,7 @@ TEST_F(BeamTest, SpawnAddsTheIntegerPartOfARandomBeamAdd) {
     overrideParams([&c](Params& p) { p.addRange("mordvale", "beamadd", c.beamAdd); });
     for (int round = 0; round < 50; ++round) {
       scenes::Lumenhaven site;
-      site.spawnBeams(Vector3(0, 25, 0));
+      site.spawnBeams(params(), Vector3(0, 25, 0));
       EXPECT_GE(static_cast<int>(site.beams.size()), c.minBeams);
       EXPECT_LE(static_cast<int>(site.beams.size()), c.maxBeams);
     }

@@ -67,7 +67,7 @@ TEST_F(DrawOrderTest, AirParticleBirth) {
 
     demomath::seedRandom(seed);
     scenes::AirParticles air;
-    air.update();  // ticks the (no) living ones, then one birth
+    air.update(context(), now());  // ticks the (no) living ones, then one birth
     ASSERT_EQ(air.particles.size(), 1u);
     expectBorn(air.particles[0], b, seed);
     EXPECT_EQ(air.particles[0].position, b.position) << "seed " << seed;
@@ -85,7 +85,7 @@ TEST_F(DrawOrderTest, FountainBirthsClimbThePillarsInTheirOrder) {
   ASSERT_GT(count, 1);
   for (uint32_t seed : kSeeds) {
     scenes::Lumenhaven site;
-    site.init();
+    site.init(params());
     demomath::seedRandom(seed);
     std::vector<Birth> births;
     for (int i = 0; i < count; ++i) {
@@ -104,7 +104,7 @@ TEST_F(DrawOrderTest, FountainBirthsClimbThePillarsInTheirOrder) {
     const uint32_t next = demomath::randomUInt();
 
     demomath::seedRandom(seed);
-    site.update();  // born, then ticked once with the rest
+    site.update(context(), now(), nullptr);  // born, then ticked once with the rest
     ASSERT_EQ(site.particles.size(), births.size());
     for (size_t i = 0; i < births.size(); ++i) {
       expectBorn(site.particles[i], births[i], seed);
@@ -118,7 +118,6 @@ TEST_F(DrawOrderTest, FountainBirthsClimbThePillarsInTheirOrder) {
 TEST_F(DrawOrderTest, LeyParticleBirthsRiseOrBlowAwayFromTheGlobe) {
   scenes::Globe globe;
   globe.center = Vector3(0, 25, 0);
-  scenes::Globe::setActive(&globe);
   addEvent("movestart", 0, 1000);
   setTime(500);
   const float rise = std::pow(0.5f, 2.5f);
@@ -128,7 +127,7 @@ TEST_F(DrawOrderTest, LeyParticleBirthsRiseOrBlowAwayFromTheGlobe) {
     addEvent("particleblow", blow ? 0 : 9000, 100);
     for (uint32_t seed : kSeeds) {
       scenes::LeyNetwork network(Vector3(9, 0, 9));
-      network.regrow();
+      network.regrow(params());
       demomath::seedRandom(seed);
       // The segment is chosen before the living particles tick.
       const scenes::LeySegment& segment =
@@ -147,7 +146,7 @@ TEST_F(DrawOrderTest, LeyParticleBirthsRiseOrBlowAwayFromTheGlobe) {
       const uint32_t next = demomath::randomUInt();
 
       demomath::seedRandom(seed);
-      network.update(1.0f, true);
+      network.update(context(), now(), 1.0f, true, &globe);
       ASSERT_EQ(network.leyParticles.size(), births.size());
       for (size_t i = 0; i < births.size(); ++i) {
         expectBorn(network.leyParticles[i], births[i], seed);
@@ -156,7 +155,6 @@ TEST_F(DrawOrderTest, LeyParticleBirthsRiseOrBlowAwayFromTheGlobe) {
       EXPECT_EQ(demomath::randomUInt(), next) << "seed " << seed << (blow ? " blown" : "");
     }
   }
-  scenes::Globe::setActive(nullptr);
 }
 
 // The segments of a network regrown from the generator's state.
@@ -214,7 +212,7 @@ TEST_F(DrawOrderTest, LeyRegrowDrawsRootDirectionsThenBranchTurnsInOrder) {
 
     demomath::seedRandom(seed);
     scenes::LeyNetwork network(root);
-    network.regrow();
+    network.regrow(params());
     expectSameSegments(network.segments, want, "seed " + std::to_string(seed));
     EXPECT_EQ(demomath::randomUInt(), next) << "seed " << seed;
   }
@@ -261,7 +259,7 @@ TEST_F(DrawOrderTest, GlobeColoursThenCentroidSubdivisionThenFadeInTimes) {
 
     demomath::seedRandom(seed);
     scenes::Globe globe;
-    globe.initDefault();
+    globe.initDefault(params());
     ASSERT_EQ(globe.faces.size(), faces.size());
     for (size_t i = 0; i < faces.size(); ++i) {
       const scenes::GlobeFace& got = globe.faces[i];
@@ -284,10 +282,10 @@ TEST_F(DrawOrderTest, CameraCutReseedsThenDrawsShotNetworksAndGlobeTurn) {
   addEvent("lumenhavenparticles", 0, 100);
   addTriggers("camtrigger", {3000});
   Mordvale scene;
-  scene.init();
+  scene.init(context());
   for (int t = 2000; t < 3000; t += 10) {
     setTime(t);
-    scene.update(currentFrame());
+    scene.update(currentFrame(), context());
   }
   ASSERT_FALSE(scene.airParticles()->particles.empty()) << "the particles drew before the cut";
   ASSERT_EQ(scene.nextShot(), 1);
@@ -312,7 +310,7 @@ TEST_F(DrawOrderTest, CameraCutReseedsThenDrawsShotNetworksAndGlobeTurn) {
   const Vector3 orientation = demomath::randomOnSphere(1.0f) * (2.0f * 3.141592f);
 
   setTime(3000);
-  scene.update(currentFrame());
+  scene.update(currentFrame(), context());
   EXPECT_EQ(scene.nextShot(), 2);
   EXPECT_EQ(scene.eyeDrift(), eyeDrift);
   EXPECT_EQ(scene.targetDrift(), targetDrift);

@@ -19,7 +19,7 @@ class GlobeTest : public SceneTest {};
 
 TEST_F(GlobeTest, HasSixteenHundredTwentyFlatFacesSortedByFirstVertexHeight) {
   Globe globe;
-  globe.initDefault();
+  globe.initDefault(params());
   ASSERT_EQ(globe.faces.size(), 1620u);
   for (size_t i = 1; i < globe.faces.size(); ++i) {
     EXPECT_LE(globe.faces[i - 1].vertexA.y, globe.faces[i].vertexA.y) << i;
@@ -57,7 +57,7 @@ TEST_F(GlobeTest, PassesMultiplyFacesByThreeOrFour) {
   };
   for (const Case& c : {Case{0, true, 20}, Case{1, true, 60}, Case{2, false, 320}}) {
     Globe globe;
-    globe.init(Globe::kIcosahedronFaces, Globe::kIcosahedronVertices, Globe::kIcosahedronFaceTable,
+    globe.init(params(), Globe::kIcosahedronFaces, Globe::kIcosahedronVertices, Globe::kIcosahedronFaceTable,
                c.passes, c.centroid);
     EXPECT_EQ(globe.faces.size(), c.faces);
   }
@@ -66,16 +66,16 @@ TEST_F(GlobeTest, PassesMultiplyFacesByThreeOrFour) {
 TEST_F(GlobeTest, DescendsOnArrivalAndSpins) {
   addEvent("arrival", 1000, 2000);
   Globe globe;
-  globe.initDefault();
+  globe.initDefault(params());
   setTime(0);
-  globe.update(0.0f);
+  globe.update(context(), now(), 0.0f);
   EXPECT_TRUE(near(globe.center, Vector3(0, 25 + 40, 0)));  // "globe_y_fadein" 40 above
   setTime(2000);
-  globe.update(0.0f);
+  globe.update(context(), now(), 0.0f);
   EXPECT_GT(globe.center.y, 25.0f);
   EXPECT_LT(globe.center.y, 65.0f);
   setTime(3000);
-  globe.update(0.0f);
+  globe.update(context(), now(), 0.0f);
   EXPECT_TRUE(near(globe.center, Vector3(0, 25, 0)));
   EXPECT_EQ(globe.beamPoint(), globe.center);
   EXPECT_TRUE(near(globe.orientation, Vector3(0.003f, 0.006f, 0)));
@@ -83,9 +83,9 @@ TEST_F(GlobeTest, DescendsOnArrivalAndSpins) {
 
 TEST_F(GlobeTest, PresenceFollowsTheApocalypse) {
   Globe globe;
-  globe.initDefault();
+  globe.initDefault(params());
   for (float p : {0.0f, 0.25f, 1.0f}) {
-    globe.update(p);
+    globe.update(context(), now(), p);
     for (const scenes::GlobeFace& f : globe.faces) ASSERT_EQ(f.presence, 1.0f - p);
   }
   // At presence 0 nothing of the globe is visible.
@@ -103,8 +103,8 @@ TEST_F(GlobeTest, PresenceFollowsTheApocalypse) {
 
 TEST_F(GlobeTest, WireframeDrawsOneNumberPerFaceAndFacetsOnePerFrame) {
   Globe globe;
-  globe.initDefault();
-  globe.update(0.0f);
+  globe.initDefault(params());
+  globe.update(context(), now(), 0.0f);
   demomath::seedRandom(9);
   for (int i = 0; i < 1620 + 1; ++i) demomath::randomUInt();
   const uint32_t expected = demomath::randomUInt();
@@ -130,15 +130,6 @@ TEST_F(GlobeTest, NewOrientationIsARandomPointTimesTwoPi) {
   demomath::seedRandom(4);
   globe.newOrientation();
   EXPECT_EQ(globe.orientation, expected);
-}
-
-TEST_F(GlobeTest, DestroyedGlobeIsNoLongerTheActiveOne) {
-  {
-    Globe globe;
-    Globe::setActive(&globe);
-    EXPECT_EQ(Globe::active(), &globe);
-  }
-  EXPECT_EQ(Globe::active(), nullptr);
 }
 
 }  // namespace

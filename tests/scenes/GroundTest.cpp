@@ -31,7 +31,7 @@ TEST_F(GroundTest, OffsetWrapsWithinOneSquareKeepingTheSign) {
   };
   for (const FollowCase& c : cases) {
     scenes::Ground ground;
-    ground.init();
+    ground.init(params());
     ground.follow(c.camera);
     EXPECT_TRUE(near(ground.offset, c.offset)) << c.what;
     EXPECT_EQ(ground.lastCamera, c.camera) << c.what;
@@ -40,7 +40,7 @@ TEST_F(GroundTest, OffsetWrapsWithinOneSquareKeepingTheSign) {
 
 TEST_F(GroundTest, OffsetAccumulatesCameraMovementBetweenTicks) {
   scenes::Ground ground;
-  ground.init();
+  ground.init(params());
   ground.follow(Vector3(8, 1, 0));
   ground.follow(Vector3(14, 3, 0));  // moved 6 more: 14 wraps to 4
   EXPECT_TRUE(near(ground.offset, Vector3(4, 3, 0)));
@@ -49,7 +49,7 @@ TEST_F(GroundTest, OffsetAccumulatesCameraMovementBetweenTicks) {
 TEST_F(GroundTest, WithoutSquareSizeOffsetStaysANumber) {
   Params::instance().reset();
   scenes::Ground ground;
-  ground.init();  // every parameter missing: size 0
+  ground.init(params());  // every parameter missing: size 0
   ground.follow(Vector3(5, 1, 5));
   EXPECT_EQ(ground.offset, Vector3(5, 1, 5));
 }
@@ -57,7 +57,7 @@ TEST_F(GroundTest, WithoutSquareSizeOffsetStaysANumber) {
 TEST_F(GroundTest, InitReadsTheMordvaleParameters) {
   Params::instance().setNamespace("title");
   scenes::Ground ground;
-  ground.init();
+  ground.init(params());
   EXPECT_EQ(ground.squareSize, 10.0f);
   EXPECT_EQ(ground.squareCount, 40);
   EXPECT_EQ(ground.texture, "groundgrid.png");

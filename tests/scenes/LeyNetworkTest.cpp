@@ -26,7 +26,7 @@ TEST_F(LeyNetworkTest, AtMostFiveSegmentsGivesTheFiveRoots) {
       p.addRange("mordvale", "leyfade", demomath::Range(0.5f, 1));
     });
     LeyNetwork network(Vector3(3, 0, -3));
-    network.regrow();
+    network.regrow(params());
     ASSERT_EQ(network.segments.size(), 5u) << count;
     for (const scenes::LeySegment& s : network.segments) {
       EXPECT_EQ(s.start, Vector3(3, 0, -3));
@@ -49,7 +49,7 @@ TEST_F(LeyNetworkTest, BranchesSproutFromEarlierSegmentsDimmingAndNeverBelowGrou
   });
   demomath::seedRandom(77);
   LeyNetwork network(Vector3(0, 0, 0));
-  network.regrow();
+  network.regrow(params());
   ASSERT_EQ(network.segments.size(), 400u);
   int clamped = 0;
   for (size_t i = 5; i < network.segments.size(); ++i) {
@@ -74,10 +74,10 @@ TEST_F(LeyNetworkTest, BranchesSproutFromEarlierSegmentsDimmingAndNeverBelowGrou
 
 TEST_F(LeyNetworkTest, RegrowReplacesTheSegments) {
   LeyNetwork network(Vector3(1, 0, 1));
-  network.regrow();
+  network.regrow(params());
   const size_t count = network.segments.size();
   const Vector3 firstEnd = network.segments[0].end;
-  network.regrow();
+  network.regrow(params());
   EXPECT_EQ(network.segments.size(), count);
   EXPECT_NE(network.segments[0].end, firstEnd);
 }
@@ -89,7 +89,7 @@ TEST_F(LeyNetworkTest, LinesGrowWithTheFadeAndFlashWithTheHeartbeat) {
   addTriggers("heartbeat", {0}, 100, 1.0f);
   setTime(0);  // heartbeat value 1: brightness doubles
   scenes::VertexBatch lines(scenes::VertexBatch::Primitive::Lines);
-  network.appendLines(lines);
+  network.appendLines(context(), now(), lines);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines.positionAt(1), Vector3(2.5f, 0, 0));
   EXPECT_NEAR(lines.colorAt(0).a, 0.5f * 0.25f * 2.0f, 1e-6f);
@@ -97,13 +97,13 @@ TEST_F(LeyNetworkTest, LinesGrowWithTheFadeAndFlashWithTheHeartbeat) {
 
 TEST_F(LeyNetworkTest, EmitsOnlyWhileEmittingAndBelowTheLimit) {
   LeyNetwork network(Vector3(0, 0, 0));
-  network.regrow();
-  network.update(1.0f, false);
+  network.regrow(params());
+  network.update(context(), now(), 1.0f, false, nullptr);
   EXPECT_TRUE(network.leyParticles.empty());
   EXPECT_EQ(network.fade, 1.0f);
-  network.update(1.0f, true);
+  network.update(context(), now(), 1.0f, true, nullptr);
   EXPECT_EQ(network.leyParticles.size(), 2u);  // "leyparticleadd" 2
-  for (int i = 0; i < 200; ++i) network.update(1.0f, true);
+  for (int i = 0; i < 200; ++i) network.update(context(), now(), 1.0f, true, nullptr);
   // The limit is tested before a batch, so one batch may overshoot it.
   EXPECT_LE(network.leyParticles.size(), 40u + 2u);
 }
@@ -113,10 +113,10 @@ TEST_F(LeyNetworkTest, ParticlesRiseWithMovestartAndStandStillAfterTheNewWorld) 
   addEvent("newworld", 5000, 1000);
   addEvent("particleblow", 9000, 1000);
   LeyNetwork network(Vector3(0, 0, 0));
-  network.regrow();
+  network.regrow(params());
 
   setTime(1000);  // movestart complete: m = 1, straight up
-  network.update(1.0f, true);
+  network.update(context(), now(), 1.0f, true, nullptr);
   ASSERT_FALSE(network.leyParticles.empty());
   for (const scenes::Particle& p : network.leyParticles) {
     EXPECT_EQ(p.velocity.x, 0.0f);
@@ -125,7 +125,7 @@ TEST_F(LeyNetworkTest, ParticlesRiseWithMovestartAndStandStillAfterTheNewWorld) 
 
   setTime(9500);  // blown, but the new world has come: they stand still
   network.leyParticles.clear();
-  network.update(1.0f, true);
+  network.update(context(), now(), 1.0f, true, nullptr);
   ASSERT_FALSE(network.leyParticles.empty());
   for (const scenes::Particle& p : network.leyParticles) EXPECT_EQ(p.velocity, Vector3());
 }
@@ -135,11 +135,10 @@ TEST_F(LeyNetworkTest, BlownParticlesFlyAwayFromTheGlobeAtTenTimesTheirSpeed) {
   addEvent("particleblow", 500, 1000);
   scenes::Globe globe;
   globe.center = Vector3(0, 25, 0);
-  scenes::Globe::setActive(&globe);
   LeyNetwork network(Vector3(0, 0, 0));
-  network.regrow();
+  network.regrow(params());
   setTime(1000);
-  network.update(1.0f, true);
+  network.update(context(), now(), 1.0f, true, &globe);
   ASSERT_FALSE(network.leyParticles.empty());
   const demomath::Range speed = Params::instance().getRange("leyparticlespeed");
   for (const scenes::Particle& p : network.leyParticles) {
@@ -148,7 +147,6 @@ TEST_F(LeyNetworkTest, BlownParticlesFlyAwayFromTheGlobeAtTenTimesTheirSpeed) {
     EXPECT_GE(p.velocity.length(), 10.0f * speed.first - 1e-4f);
     EXPECT_LE(p.velocity.length(), 10.0f * speed.second + 1e-4f);
   }
-  scenes::Globe::setActive(nullptr);
 }
 
 }  // namespace

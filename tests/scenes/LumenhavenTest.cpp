@@ -18,7 +18,7 @@ class LumenhavenTest : public SceneTest {};
 
 TEST_F(LumenhavenTest, InitPlacesFourPillarsAndGrowsANetworkFromEachFoot) {
   Lumenhaven site;
-  site.init();
+  site.init(params());
   const Vector3 feet[4] = {Vector3(-6, 0, -6), Vector3(-6, 0, 6), Vector3(6, 0, 6), Vector3(6, 0, -6)};
   ASSERT_EQ(site.pillars.size(), 4u);
   ASSERT_EQ(site.leyNetworks.size(), 4u);
@@ -34,11 +34,11 @@ TEST_F(LumenhavenTest, InitPlacesFourPillarsAndGrowsANetworkFromEachFoot) {
 TEST_F(LumenhavenTest, FountainClimbsThePillarsUpToItsLimit) {
   addEvent("lumenhavenparticles", 0, 1000);
   Lumenhaven site;
-  site.init();
+  site.init(params());
   setTime(250);  // strength 0.25: limit 100, births rise a quarter up
   size_t most = 0;
   for (int i = 0; i < 200; ++i) {
-    site.update();
+    site.update(context(), now(), nullptr);
     most = std::max(most, site.particles.size());
   }
   // Batches of four, tested once per tick: up to three over the limit.
@@ -57,8 +57,8 @@ TEST_F(LumenhavenTest, AddCountZeroStopsTheFountainBelowTheLimit) {
   addEvent("lumenhavenparticles", 0, 1000);
   setTime(1000);
   Lumenhaven site;
-  site.init();
-  for (int i = 0; i < 20; ++i) site.update();
+  site.init(params());
+  for (int i = 0; i < 20; ++i) site.update(context(), now(), nullptr);
   EXPECT_TRUE(site.particles.empty());
 }
 
@@ -66,32 +66,31 @@ TEST_F(LumenhavenTest, NetworksWakeOnlyOnceTheSecondWaveBegins) {
   addEvent("lumenhavenparticles2", 1000, 1000);
   addEvent("emitstart", 0, 10);
   Lumenhaven site;
-  site.init();
+  site.init(params());
   setTime(1000);  // the second wave's first moment: progress 0
-  for (int i = 0; i < 5; ++i) site.update();
+  for (int i = 0; i < 5; ++i) site.update(context(), now(), nullptr);
   for (const auto& network : site.leyNetworks) {
     EXPECT_EQ(network->fade, 0.0f);
     EXPECT_TRUE(network->leyParticles.empty());
   }
   setTime(1500);
-  site.update();
+  site.update(context(), now(), nullptr);
   for (const auto& network : site.leyNetworks) {
     EXPECT_EQ(network->fade, 0.5f);
     EXPECT_FALSE(network->leyParticles.empty());
   }
   setTime(5000);  // long over: fully grown
-  site.update();
+  site.update(context(), now(), nullptr);
   EXPECT_EQ(site.leyNetworks[0]->fade, 1.0f);
 }
 
 TEST_F(LumenhavenTest, BeamAddTriggerAddsFourBrightBeamsAtTheGlobe) {
   scenes::Globe globe;
   globe.center = Vector3(0, 25, 0);
-  scenes::Globe::setActive(&globe);
   addTriggers("beamadd", {1000}, 1000, 1.0f);
   addEvent("apocalypse", 5000, 1000);
   Lumenhaven site;
-  site.init();
+  site.init(params());
 
   struct Case {
     int time;
@@ -102,16 +101,15 @@ TEST_F(LumenhavenTest, BeamAddTriggerAddsFourBrightBeamsAtTheGlobe) {
   for (const Case& c : {Case{1000, 4}, Case{1700, 4}, Case{1850, 0}, Case{999, 0}}) {
     site.beams.clear();
     setTime(c.time);
-    site.update();
+    site.update(context(), now(), &globe);
     EXPECT_EQ(site.beams.size(), c.beams) << c.time;
   }
   site.beams.clear();
   setTime(1000);
-  site.update();
+  site.update(context(), now(), &globe);
   for (const scenes::Beam& beam : site.beams) {
     EXPECT_LE((beam.apex - globe.center).length(), 3.0f + 1e-4f);  // "beamradius" up to 3
   }
-  scenes::Globe::setActive(nullptr);
 }
 
 TEST_F(LumenhavenTest, BeamAddStopsAtFiveHundredBeamsPerUnitOfValue) {
@@ -119,8 +117,8 @@ TEST_F(LumenhavenTest, BeamAddStopsAtFiveHundredBeamsPerUnitOfValue) {
   overrideParams([](Params& p) { p.addRange("mordvale", "beamenergy", demomath::Range(50, 50)); });
   setTime(0);
   Lumenhaven site;
-  site.init();
-  for (int i = 0; i < 100; ++i) site.update();
+  site.init(params());
+  for (int i = 0; i < 100; ++i) site.update(context(), now(), nullptr);
   EXPECT_GE(site.beams.size(), 250u);
   EXPECT_LE(site.beams.size(), 253u);
 }
@@ -131,12 +129,12 @@ TEST_F(LumenhavenTest, DeadBeamsAreRemoved) {
     p.addRange("mordvale", "beamadd", demomath::Range(2, 2));
   });
   Lumenhaven site;
-  site.init();
-  site.spawnBeams(Vector3(0, 25, 0));
+  site.init(params());
+  site.spawnBeams(params(), Vector3(0, 25, 0));
   ASSERT_EQ(site.beams.size(), 2u);
-  for (int i = 0; i < 5; ++i) site.update();
+  for (int i = 0; i < 5; ++i) site.update(context(), now(), nullptr);
   EXPECT_EQ(site.beams.size(), 2u);
-  site.update();
+  site.update(context(), now(), nullptr);
   EXPECT_TRUE(site.beams.empty());
 }
 

@@ -29,12 +29,12 @@ Shot shotOf(const Mordvale& scene) {
 // Initialises the scene from a given generator state and cuts twice.
 std::vector<Shot> firstThreeShots(Mordvale& scene, uint32_t generatorState) {
   demomath::seedRandom(generatorState);
-  scene.init();
+  scene.init(SceneTest::context());
   std::vector<Shot> shots = {shotOf(scene)};
   SceneTest::addTriggers("camtrigger", {1000, 2000});
   for (int t : {1000, 2000}) {
     SceneTest::setTime(t);
-    scene.update(SceneTest::currentFrame());
+    scene.update(SceneTest::currentFrame(), SceneTest::context());
     shots.push_back(shotOf(scene));
   }
   return shots;
@@ -66,7 +66,7 @@ TEST_F(MordvaleTest, SameCameraSeedGivesTheSameShotsAndStarsOnTwoRuns) {
   SetUp();
   overrideParams([&](Params& p) { p.addInt("mordvale", "cameraseed", 99); });
   Mordvale third;
-  third.init();
+  third.init(context());
   EXPECT_NE(third.eye(), a[0].eye);
   EXPECT_NE(third.stars()[0].position, stars[0].position);
 }
@@ -92,7 +92,7 @@ TEST_F(MordvaleTest, FirstShotFollowsTheSeedListAndTheDocumentedDraws) {
   const Vector3 targetDrift = demomath::randomOnSphere(1.0f);
 
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   EXPECT_EQ(scene.cameraSeeds(), seeds);
   EXPECT_EQ(scene.nextShot(), 1);
   EXPECT_EQ(scene.eye(), eye);
@@ -105,7 +105,7 @@ TEST_F(MordvaleTest, FirstShotFollowsTheSeedListAndTheDocumentedDraws) {
 TEST_F(MordvaleTest, StarCountSevenGivesSevenAndThreeBrightStars) {
   overrideParams([&](Params& p) { p.addInt("mordvale", "starcount", 7); });
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   EXPECT_EQ(scene.stars().size(), 7u);
   EXPECT_EQ(scene.brightStars().size(), 3u);
 }
@@ -120,15 +120,15 @@ TEST_F(MordvaleTest, CameraIsPlacedOnTheHeightBoundAndDriftNeverLeavesIt) {
   for (const Case& c : {Case{demomath::Range(200, 300), 200}, Case{demomath::Range(-50, -10), -10}}) {
     overrideParams([&](Params& p) { p.addRange("mordvale", "camera_y_bound", c.bound); });
     Mordvale scene;
-    scene.init();
+    scene.init(SceneTest::context());
     EXPECT_EQ(scene.eye().y, c.expected);
   }
 
   overrideParams([&](Params& p) { p.addRange("mordvale", "camera_y_bound", demomath::Range(10, 12)); });
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   for (int tick = 0; tick < 3000; ++tick) {
-    scene.update(currentFrame());
+    scene.update(currentFrame(), context());
     ASSERT_GE(scene.eye().y, 10.0f);
     ASSERT_LE(scene.eye().y, 12.0f);
   }
@@ -136,12 +136,12 @@ TEST_F(MordvaleTest, CameraIsPlacedOnTheHeightBoundAndDriftNeverLeavesIt) {
 
 TEST_F(MordvaleTest, CameraDriftsFiveUnitsAndItsAimOneUnitPerSecond) {
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   const Vector3 eye = scene.eye();
   const Vector3 target = scene.target();
   // Unbounded height: let the drift show whole.
   overrideParams([](Params& p) { p.addRange("mordvale", "camera_y_bound", demomath::Range(-1e6f, 1e6f)); });
-  for (int i = 0; i < 100; ++i) scene.update(currentFrame());
+  for (int i = 0; i < 100; ++i) scene.update(currentFrame(), context());
   EXPECT_NEAR((scene.eye() - eye).length(), 5.0f, 1e-2f);
   EXPECT_NEAR((scene.target() - target).length(), 1.0f, 1e-3f);
   EXPECT_EQ(scene.ground()->lastCamera, scene.eye());
@@ -149,10 +149,10 @@ TEST_F(MordvaleTest, CameraDriftsFiveUnitsAndItsAimOneUnitPerSecond) {
 
 TEST_F(MordvaleTest, WithoutCameraTriggersTheFirstShotStays) {
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   for (int t = 0; t < 5000; t += 10) {
     setTime(t);
-    scene.update(currentFrame());
+    scene.update(currentFrame(), context());
   }
   EXPECT_EQ(scene.nextShot(), 1);
 }
@@ -160,13 +160,13 @@ TEST_F(MordvaleTest, WithoutCameraTriggersTheFirstShotStays) {
 TEST_F(MordvaleTest, JumpingBackBeforeACameraTriggerCutsToANewShot) {
   addTriggers("camtrigger", {1000, 2000});
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   setTime(1500);
-  scene.update(currentFrame());
+  scene.update(currentFrame(), context());
   EXPECT_EQ(scene.nextShot(), 2);
   const Vector3 secondShot = scene.eye();
   setTime(500);  // back before the trigger: the count falls to 0
-  scene.update(currentFrame());
+  scene.update(currentFrame(), context());
   EXPECT_EQ(scene.nextShot(), 3);
   EXPECT_NE(scene.eye(), secondShot);
   EXPECT_EQ(scene.lastCamTriggers(), 0);
@@ -175,23 +175,23 @@ TEST_F(MordvaleTest, JumpingBackBeforeACameraTriggerCutsToANewShot) {
 TEST_F(MordvaleTest, CutRegrowsTheLeyNetworksDeterministically) {
   addTriggers("camtrigger", {1000});
   Mordvale a;
-  a.init();
+  a.init(context());
   setTime(1000);
-  a.update(currentFrame());
+  a.update(currentFrame(), context());
   const Vector3 end = a.site()->leyNetworks[0]->segments[7].end;
 
   setTime(0);
   demomath::seedRandom(31337);  // a different generator state before init
   Mordvale b;
-  b.init();
+  b.init(context());
   setTime(1000);
-  b.update(currentFrame());
+  b.update(currentFrame(), context());
   EXPECT_EQ(b.site()->leyNetworks[0]->segments[7].end, end);
 }
 
 TEST_F(MordvaleTest, ShotAfterTheFourHundredthStartsTheSeedListOver) {
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   const Vector3 firstShot = scene.eye();
   const int cuts = Mordvale::kCameraSeeds;
   democore::TriggerList list;
@@ -199,11 +199,11 @@ TEST_F(MordvaleTest, ShotAfterTheFourHundredthStartsTheSeedListOver) {
   democore::SyncManager::instance().addTriggerList("camtrigger", list);
   for (int i = 1; i < cuts; ++i) {
     setTime(i * 10);
-    scene.update(currentFrame());
+    scene.update(currentFrame(), context());
   }
   EXPECT_EQ(scene.nextShot(), 400);
   setTime(cuts * 10);
-  scene.update(currentFrame());
+  scene.update(currentFrame(), context());
   EXPECT_EQ(scene.nextShot(), 1);
   // The same seed as the first shot, one tick of drift later.
   EXPECT_TRUE(near(scene.eye(), firstShot + scene.eyeDrift() * 0.05f, 1e-3f));
@@ -213,12 +213,12 @@ TEST_F(MordvaleTest, BeamTriggerSpawnsABatchAtTheGlobe) {
   overrideParams([&](Params& p) { p.addRange("mordvale", "beamadd", demomath::Range(3, 3)); });
   addTriggers("beamtriggers", {1000});
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   setTime(1000);
-  scene.update(currentFrame());
+  scene.update(currentFrame(), context());
   EXPECT_EQ(scene.site()->beams.size(), 3u);
   EXPECT_EQ(scene.lastBeamTriggers(), 1);
-  scene.update(currentFrame());  // same count: nothing more
+  scene.update(currentFrame(), context());  // same count: nothing more
   EXPECT_EQ(scene.site()->beams.size(), 3u);
 }
 
@@ -227,11 +227,11 @@ TEST_F(MordvaleTest, BellowSpawnsOneBatchEveryTenTicksAndNoneAtItsEnds) {
   overrideParams([](Params& p) { p.addRange("mordvale", "beamenergy", demomath::Range(5, 5)); });
   addEvent("bellow2", 10000, 1000);
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   auto ticksAt = [&scene](int t) {
     SceneTest::setTime(t);
     const size_t before = scene.site()->beams.size();
-    scene.update(SceneTest::currentFrame());
+    scene.update(SceneTest::currentFrame(), SceneTest::context());
     return scene.site()->beams.size() > before;
   };
   EXPECT_FALSE(ticksAt(10000));  // progress 0: not running
@@ -254,34 +254,33 @@ TEST_F(MordvaleTest, RunWideCountersSurviveReinitialisation) {
   addTriggers("camtrigger", {1000, 2000});
   addTriggers("beamtriggers", {1500});
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   setTime(2500);
-  scene.update(currentFrame());
+  scene.update(currentFrame(), context());
   EXPECT_EQ(scene.lastCamTriggers(), 2);
   EXPECT_EQ(scene.lastBeamTriggers(), 1);
 
-  scene.init();  // a reload: the first shot again, but the counts are kept
+  scene.init(SceneTest::context());  // a reload: the first shot again, but the counts are kept
   EXPECT_EQ(scene.nextShot(), 1);
   EXPECT_EQ(scene.lastCamTriggers(), 2);
-  scene.update(currentFrame());  // same counts as before the reload: no cut, no beams
+  scene.update(currentFrame(), context());  // same counts as before the reload: no cut, no beams
   EXPECT_EQ(scene.nextShot(), 1);
   EXPECT_TRUE(scene.site()->beams.empty());
 }
 
-TEST_F(MordvaleTest, InitReplacesTheSubObjectsAndActivatesItsGlobe) {
+TEST_F(MordvaleTest, InitReplacesTheSubObjects) {
   Mordvale scene;
-  scene.init();
-  const scenes::Globe* first = scene.globe();
-  EXPECT_EQ(scenes::Globe::active(), first);
+  scene.init(SceneTest::context());
+  ASSERT_NE(scene.globe(), nullptr);
   EXPECT_EQ(scene.site()->leyNetworks.size(), 4u);
   EXPECT_EQ(scene.globe()->faces.size(), 1620u);
-  scene.init();
-  EXPECT_EQ(scenes::Globe::active(), scene.globe());
+  scene.init(SceneTest::context());
+  ASSERT_NE(scene.globe(), nullptr);
 }
 
 TEST_F(MordvaleTest, UpdateBeforeInitDoesNothing) {
   Mordvale scene;
-  scene.update(currentFrame());
+  scene.update(currentFrame(), context());
   EXPECT_EQ(scene.site(), nullptr);
 }
 

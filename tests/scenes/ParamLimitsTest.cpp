@@ -51,20 +51,20 @@ struct SceneCountCase {
 
 size_t groundSquares() {
   scenes::Ground ground;
-  ground.init();
+  ground.init(SceneTest::params());
   return static_cast<size_t>(ground.squareCount);
 }
 
 size_t leySegments() {
   Params::instance().setNamespace("mordvale");
   scenes::LeyNetwork network{Vector3()};
-  network.regrow();
+  network.regrow(SceneTest::params());
   return network.segments.size();
 }
 
 size_t starCount() {
   Mordvale scene;
-  scene.init();
+  scene.init(SceneTest::context());
   return scene.stars().size();
 }
 
@@ -112,7 +112,7 @@ TEST_F(ParamLimitsTest, EveryLimitClampsBothWays) {
       Params::instance().addInt("title", limit.name, value);
       Params::instance().setNamespace("Title");
       const int expected = value < limit.min ? limit.min : value > limit.max ? limit.max : value;
-      EXPECT_EQ(scenes::readCount(limit), expected) << value;
+      EXPECT_EQ(scenes::readCount(script::ParamView(Params::instance(), "Title"), limit), expected) << value;
       const std::string line = std::string("parameter ") + limit.name + " = " + std::to_string(value) +
                                " is outside " + std::to_string(limit.min) + ".." + std::to_string(limit.max) +
                                "; using " + std::to_string(expected);
@@ -125,22 +125,20 @@ TEST_F(ParamLimitsTest, ACountReadEveryTickIsReportedOncePerValue) {
   Params& p = Params::instance();
   p.clear();
   p.addInt("mordvale", "maxairparticles", 5000000);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(scenes::readCount(scenes::kMaxAirParticles), 20000);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(scenes::readCount(params(), scenes::kMaxAirParticles), 20000);
   EXPECT_EQ(occurrences("parameter maxairparticles = 5000000 is outside 0..20000; using 20000"), 1);
 
   // A reload with another bad value is reported again.
   p.clear();
   p.addInt("mordvale", "maxairparticles", -1);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(scenes::readCount(scenes::kMaxAirParticles), 0);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(scenes::readCount(params(), scenes::kMaxAirParticles), 0);
   EXPECT_EQ(occurrences("parameter maxairparticles = -1 is outside 0..20000; using 0"), 1);
 
   // The same name in another namespace is its own parameter.
   p.addInt("title", "glowsteps", 4000);
   p.addInt("mordvale", "glowsteps", 4000);
-  p.setNamespace("title");
-  EXPECT_EQ(scenes::readCount(scenes::kGlowSteps), 32);
-  p.setNamespace("mordvale");
-  EXPECT_EQ(scenes::readCount(scenes::kGlowSteps), 32);
+  EXPECT_EQ(scenes::readCount(script::ParamView(p, "title"), scenes::kGlowSteps), 32);
+  EXPECT_EQ(scenes::readCount(script::ParamView(p, "mordvale"), scenes::kGlowSteps), 32);
   EXPECT_EQ(occurrences("parameter glowsteps = 4000 is outside 0..32; using 32"), 2);
 }
 
@@ -150,8 +148,8 @@ TEST_F(ParamLimitsTest, BeamCountRangeIsClampedAtBothEnds) {
     p.addRange("mordvale", "beamenergy", Range(1, 1));
   });
   scenes::Lumenhaven site;
-  site.init();
-  site.spawnBeams(Vector3(0, 25, 0));
+  site.init(params());
+  site.spawnBeams(params(), Vector3(0, 25, 0));
   EXPECT_EQ(site.beams.size(), 100u);
   EXPECT_EQ(occurrences("parameter beamadd = 1e+09 1e+09 is outside 0..100; using 100 100"), 1) << logText();
 }

@@ -93,13 +93,13 @@ class AirParticlesTest : public SceneTest {};
 TEST_F(AirParticlesTest, ParticleBelowGroundVanishesOneTickLater) {
   scenes::AirParticles air;
   air.particles.push_back(Particle::born(Vector3(0, 0.015f, 0), Vector3(0, -0.01f, 0), 1, 1, 1));
-  air.update();  // y 0.005: still above
+  air.update(context(), now());  // y 0.005: still above
   ASSERT_EQ(air.particles.size(), 1u);
-  air.update();  // y -0.005: crossed, loses its energy
+  air.update(context(), now());  // y -0.005: crossed, loses its energy
   ASSERT_EQ(air.particles.size(), 1u);
   EXPECT_LT(air.particles[0].position.y, 0.0f);
   EXPECT_EQ(air.particles[0].energy, 0.0f);
-  air.update();
+  air.update(context(), now());
   EXPECT_TRUE(air.particles.empty());
 }
 
@@ -107,18 +107,18 @@ TEST_F(AirParticlesTest, BirthsFollowTheEventUpToTheLimitOnePerTick) {
   addEvent("particles", 0, 1000);
   setTime(500);  // progress 0.5: at most 150
   scenes::AirParticles air;
-  for (int i = 0; i < 10; ++i) air.update();
+  for (int i = 0; i < 10; ++i) air.update(context(), now());
   EXPECT_EQ(air.particles.size(), 10u);
   size_t most = 0;
   for (int i = 0; i < 300; ++i) {
-    air.update();
+    air.update(context(), now());
     ASSERT_LE(air.particles.size(), 150u);
     most = std::max(most, air.particles.size());
   }
   EXPECT_EQ(most, 150u);
 
   setTime(0);  // progress 0: no births, the living ones age away
-  air.update();
+  air.update(context(), now());
   ASSERT_FALSE(air.particles.empty());
   for (const Particle& p : air.particles) EXPECT_LT(p.energy, p.maxEnergy);  // none newborn
 }

@@ -14,7 +14,7 @@
 
 #include "app/Demo.h"
 #include "sync/Frame.h"
-#include "sync/Scene.h"
+#include "render/Scene.h"
 #include "app/Sound.h"
 #include "sync/SyncManager.h"
 #include "render/ShaderManager.h"
@@ -29,17 +29,17 @@
 namespace {
 
 // Records what the production asks of it, and the beat it saw on its ticks.
-class RecordingScene : public democore::Scene {
+class RecordingScene : public render::Scene {
  public:
   RecordingScene(std::string name, std::vector<std::string>* draws) : name_(std::move(name)), draws_(draws) {}
-  void init() override { ++inits; }
+  void init(render::SceneContext&) override { ++inits; }
   void release() override { ++releases; }
-  void update(const democore::Frame&) override {
+  void update(const democore::Frame&, render::SceneContext&) override {
     ++ticks;
     const democore::Beat* beat = democore::SyncManager::instance().getBeat("pulse");
     if (beat && beat->newBeat()) ++newBeatsSeen;
   }
-  void draw(const democore::Frame&) override { draws_->push_back(name_); }
+  void draw(const democore::Frame&, render::SceneContext&) override { draws_->push_back(name_); }
   int inits = 0;
   int releases = 0;
   int ticks = 0;
@@ -127,8 +127,8 @@ class ProductionTest : public ::testing::Test {
     demo_ = std::make_unique<TestProduction>("data/script.txt");
     back_ = new RecordingScene("back", &draws_);
     front_ = new RecordingScene("front", &draws_);
-    demo_->addScene("front", front_);
-    demo_->addScene("back", back_);
+    demo_->addScene("front", std::unique_ptr<render::Scene>(front_));
+    demo_->addScene("back", std::unique_ptr<render::Scene>(back_));
     // Read the script and set the scenes up as start-up does, by F1.
     {
       QuietLog quiet;

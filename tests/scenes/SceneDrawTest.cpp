@@ -24,10 +24,12 @@ const std::string kGoldenDir = std::string(LH_SOURCE_DIR) + "/tests/scenes/golde
 class SceneDrawTest : public SceneGLTest {
  protected:
   // One frame as the frame loop makes it: clear, then the scene.
-  RgbImage frame(democore::Scene& scene, uint32_t seed = 7) {
+  RgbImage frame(render::Scene& scene, uint32_t seed = 7) {
+    // Each scene reads its own namespace, as the production hands it.
+    render::SceneContext& own = dynamic_cast<Title*>(&scene) ? context("title") : context();
     clearFrame();
     demomath::seedRandom(seed);
-    scene.draw(currentFrame());
+    scene.draw(currentFrame(), own);
     return readFrame();
   }
 
@@ -35,9 +37,9 @@ class SceneDrawTest : public SceneGLTest {
   // jumping there: the scene's position, then the ticks.
   void runMordvale(Mordvale& scene, int t, int ticks) {
     setTime(t);
-    scene.init();
+    scene.init(context());
     scene.setPosition(t / 220000.0f);
-    for (int i = 0; i < ticks; ++i) scene.update(currentFrame());
+    for (int i = 0; i < ticks; ++i) scene.update(currentFrame(), context());
   }
 
   void expectMatchesGolden(const RgbImage& frame, const std::string& name) {
@@ -75,8 +77,8 @@ class SceneDrawTest : public SceneGLTest {
 TEST_F(SceneDrawTest, TitlePushesOneTargetPerPassAndInvertsWithAlternative) {
   addProductionSync();
   Title title;
-  title.init();
-  title.update(currentFrame());
+  title.init(context("title"));
+  title.update(currentFrame(), context("title"));
   setTime(2000);  // the group logo at its brightest
   title.setPosition(0.25f);
 
@@ -98,8 +100,8 @@ TEST_F(SceneDrawTest, TitlePushesOneTargetPerPassAndInvertsWithAlternative) {
 TEST_F(SceneDrawTest, TitleLogoShowsOnlyDuringItsEvent) {
   addProductionSync();
   Title title;
-  title.init();
-  title.update(currentFrame());
+  title.init(context("title"));
+  title.update(currentFrame(), context("title"));
   setTime(9000);  // both events over: nothing but black
   const RgbImage after = frame(title);
   setTime(2000);
@@ -142,8 +144,8 @@ TEST_F(SceneDrawTest, FrameAtAFixedTimeIsTheSameTwice) {
   EXPECT_TRUE(first.rgb == second.rgb);
 
   Title title;
-  title.init();
-  title.update(currentFrame());
+  title.init(context("title"));
+  title.update(currentFrame(), context("title"));
   setTime(6000);
   EXPECT_TRUE(frame(title).rgb == frame(title).rgb);
 }
@@ -151,8 +153,8 @@ TEST_F(SceneDrawTest, FrameAtAFixedTimeIsTheSameTwice) {
 TEST_F(SceneDrawTest, GoldenTitle) {
   addProductionSync();
   Title title;
-  title.init();
-  title.update(currentFrame());
+  title.init(context("title"));
+  title.update(currentFrame(), context("title"));
   setTime(6000);  // the production title at full strength
   title.setPosition(0.75f);
   expectMatchesGolden(frame(title), "title");

@@ -1,5 +1,8 @@
 #include "SceneFixture.h"
 
+#include <map>
+
+#include "app/Demo.h"
 #include <cmath>
 
 #include "sync/SyncManager.h"
@@ -157,6 +160,13 @@ void SceneTest::setTime(int ms) {
 }
 
 democore::Frame SceneTest::currentFrame() { return DemoSystem::instance().frame(); }
+
+render::SceneContext& SceneTest::context(const std::string& space) {
+  static std::map<std::string, render::SceneContext> contexts;
+  auto found = contexts.find(space);
+  if (found == contexts.end()) found = contexts.emplace(space, democore::sceneContextFor(space)).first;
+  return found->second;
+}
 
 ::testing::AssertionResult near(const Vector3& a, const Vector3& b, float tolerance) {
   if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&

@@ -12,6 +12,7 @@
 
 #include "math/Range.h"
 #include "math/Vector3.h"
+#include "render/SceneContext.h"
 #include "script/Params.h"
 #include "sync/Frame.h"
 
@@ -34,6 +35,12 @@ class SceneTest : public ::testing::Test {
   static void setTime(int ms);
   // The frame the loop would hand down now: that time, "Alternative".
   static democore::Frame currentFrame();
+  // Its demo time.
+  static int now() { return currentFrame().time; }
+  // What a scene reading the namespace `space` is handed: the program's
+  // parameter store, sync manager, resource tables and post-processing.
+  static render::SceneContext& context(const std::string& space = "mordvale");
+  static const script::ParamView& params() { return context().params; }
 
   std::string logText() const { return log_.str(); }
 

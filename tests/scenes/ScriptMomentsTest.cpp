@@ -49,7 +49,7 @@ class ScriptMoments : public SceneTest {
   // The overlays Mordvale places at demo time t, at its own position then.
   std::vector<scenes::PlacedOverlay> overlaysAt(int t) {
     setTime(t);
-    return scenes::placeOverlays(entry("mordvale").positionAt(t));
+    return scenes::placeOverlays(context(), now(), entry("mordvale").positionAt(t));
   }
 
   BareDemo demo_;
@@ -145,7 +145,7 @@ TEST_F(ScriptMoments, FadeIsBlackBeforeTheFadeInAndAfterTheFadeOut) {
                         Case{in.time + in.length, 0.0f}, Case{out.time, 0.0f},
                         Case{out.time + out.length / 2, 0.5f}, Case{out.time + out.length, 1.0f}}) {
     setTime(c.time);
-    EXPECT_NEAR(scenes::fadeAlpha(), c.alpha, 1e-4f) << "at " << c.time;
+    EXPECT_NEAR(scenes::fadeAlpha(context(), now()), c.alpha, 1e-4f) << "at " << c.time;
   }
 }
 
@@ -174,7 +174,7 @@ TEST_F(ScriptMoments, SplitAndNoiseFollowArrivalBreakUpApocalypseAndChill) {
   for (const Case& c : cases) {
     setTime(c.time);
     const float position = 0.37f;
-    const scenes::PostAmounts a = scenes::postAmounts(position);
+    const scenes::PostAmounts a = scenes::postAmounts(context(), now(), position);
     const float chillValue = sync.getTriggerList("noisechill").value(c.time);
     const float chill = 1.0f - std::sin(kPi * chillValue) * 0.4f;
     EXPECT_NEAR(a.k, c.k, 1e-4f) << "at " << c.time;
@@ -196,8 +196,8 @@ TEST_F(ScriptMoments, SplitAndNoiseFollowArrivalBreakUpApocalypseAndChill) {
   setTime(quarter);
   const float value = chills.value(quarter);
   ASSERT_GT(value, 0.1f);
-  EXPECT_NEAR(scenes::postAmounts(0.0f).chill, 1.0f - std::sin(kPi * value) * 0.4f, 1e-5f);
-  EXPECT_LT(scenes::postAmounts(0.0f).chill, 0.9f);
+  EXPECT_NEAR(scenes::postAmounts(context(), now(), 0.0f).chill, 1.0f - std::sin(kPi * value) * 0.4f, 1e-5f);
+  EXPECT_LT(scenes::postAmounts(context(), now(), 0.0f).chill, 0.9f);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class SkyTest : public SceneGLTest {
   static RgbImage drawOverGreen(Mordvale& scene) {
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.drawWorld();
+    scene.drawWorld(context(), now());
     RgbImage image = readFrame();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     return image;
@@ -78,7 +78,7 @@ TEST_F(SkyTest, NoClearColourBetweenTheGroundAndTheHorizonBand) {
 
   Mordvale scene;
   setTime(landscape->start);
-  scene.init();
+  scene.init(context());
   int t = landscape->start;
   for (int moment : {33000, 35500, 49000, 54500, 101000, 106000, 122000, 128000, 134000}) {
     // Every tick from the start of the scene, so the camera is where the
@@ -86,7 +86,7 @@ TEST_F(SkyTest, NoClearColourBetweenTheGroundAndTheHorizonBand) {
     for (; t <= moment; t += 10) {
       setTime(t);
       scene.setPosition(landscape->positionAt(t));
-      scene.update(currentFrame());
+      scene.update(currentFrame(), context());
     }
     setTime(moment);
     const RgbImage frame = drawOverGreen(scene);

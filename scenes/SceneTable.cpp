@@ -1,0 +1,25 @@
+#include "scenes/SceneTable.h"
+
+#include "scenes/Mordvale.h"
+#include "scenes/Title.h"
+
+namespace scenes {
+
+namespace {
+
+template <typename T>
+std::unique_ptr<render::Scene> make() {
+  return std::make_unique<T>();
+}
+
+}  // namespace
+
+const std::vector<SceneType>& sceneTypes() {
+  static const std::vector<SceneType> types = {
+      {"title", "Title", make<Title>},
+      {"mordvale", "Mordvale", make<Mordvale>},
+  };
+  return types;
+}
+
+}  // namespace scenes
