@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +89,32 @@ fs::path frameAt(const fs::path& folder, int timeMs) {
   return folder / name;
 }
 
+// Every parameter name the namespace blocks of a script declare.
+std::set<std::string> declaredParameters(const std::string& script) {
+  std::set<std::string> names;
+  std::istringstream in(script);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("namespace ", 0) == 0) inside = true;
+    if (!inside) continue;
+    if (line.rfind("}", 0) == 0) inside = false;
+    std::istringstream words(line);
+    std::string type, name, equals;
+    if (words >> type >> name >> equals && equals == "=") names.insert(name);
+  }
+  return names;
+}
+
+// The parameter a "trying to get TYPE "NAME" from params ..." line names,
+// or "" for any other line.
+std::string missingParameter(const std::string& line) {
+  const size_t at = line.find("trying to get ");
+  if (at == std::string::npos) return "";
+  const size_t open = line.find('"', at);
+  const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+  return close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+}
+
 // Log texts that mean something the production names is missing or broken.
 const char* const kComplaints[] = {
     "parse error",      "trying to get",  "Cannot find",   "can't find",        "OpenGL error!",
@@ -111,11 +138,16 @@ TEST(ExampleRun, PlaysToItsEndAndFlaresOnEveryPulse) {
   EXPECT_NE(run.log.find("starting demo now!"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("demo quitting.."), std::string::npos) << run.log;
   // The example ships the debug text's font only; the scenes' two fonts
-  // are looked for at the start and are one line each.
+  // are looked for at the start and are one line each. The production
+  // initialises every scene type of the table, so the main production's
+  // scenes look for their parameters in this script too: a missing
+  // parameter is a fault only when it is not one of theirs.
+  const std::set<std::string> otherScenes = declaredParameters(readFile(fs::path(LH_SOURCE_DIR) / "data" / "script.txt"));
   std::istringstream lines(run.log);
   for (std::string line; std::getline(lines, line);) {
     if (line.find("data/fonts/din.fnt") != std::string::npos || line.find("data/fonts/tailue.fnt") != std::string::npos)
       continue;
+    if (otherScenes.count(missingParameter(line)) != 0) continue;
     for (const char* complaint : kComplaints) EXPECT_EQ(line.find(complaint), std::string::npos) << line;
   }
   int endMs = 0;
