@@ -35,12 +35,10 @@ int clampedCount(const script::ParamView& params, const char* name, int lo, int 
 
 }  // namespace
 
-void Beacon::init(render::SceneContext& context) {
-  // Everything is read when drawn; reading once here names a missing
-  // parameter in the log right after the script is loaded.
-  const script::ParamView& params = context.params;
-  clampedCount(params, "rays", 1, kMaxRays);
-  clampedCount(params, "glowsteps", 0, kMaxGlowSteps);
+void Beacon::init(render::SceneContext&) {
+  // Nothing to prepare, and nothing is read here: every scene type is
+  // initialised in every production, and one that does not play the beacon
+  // has none of its parameters. Everything is read when drawn.
 }
 
 void Beacon::update(const democore::Frame&, render::SceneContext&) {
