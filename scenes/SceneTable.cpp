@@ -1,5 +1,6 @@
 #include "scenes/SceneTable.h"
 
+#include "scenes/Beacon.h"
 #include "scenes/Mordvale.h"
 #include "scenes/Title.h"
 
@@ -18,6 +19,7 @@ const std::vector<SceneType>& sceneTypes() {
   static const std::vector<SceneType> types = {
       {"title", "Title", make<Title>},
       {"mordvale", "Mordvale", make<Mordvale>},
+      {"beacon", "beacon", make<Beacon>},
   };
   return types;
 }

@@ -3,6 +3,7 @@
 #include "sync/DemoContext.h"
 #include "script/PoemRecords.h"
 #include "script/ScriptLoader.h"
+#include "script/ScriptVocabulary.h"
 #include "base/Log.h"
 
 namespace {
@@ -45,7 +46,7 @@ void readWord(ScriptLoader& loader, const Tokens& tokens, Poem& poem) {
   const auto token = [&tokens](size_t i) -> const std::string& {
     return i < tokens.size() ? tokens[i] : kNone;
   };
-  const auto number = [&](size_t i, const char* message) {
+  const auto number = [&](size_t i, const std::string& message) {
     float v = 0.0f;
     if (!ScriptLoader::parseFloat(token(i), v)) {
       loader.parseError(message);
@@ -56,14 +57,17 @@ void readWord(ScriptLoader& loader, const Tokens& tokens, Poem& poem) {
 
   WordStyle style;
   const std::string& attribute = tokens[2];
+  // The attributes and their reports are the vocabulary's "word ..." keys
+  // of the poem block; any other attribute leaves the defaults.
+  const std::string bad = script::keyReport("poem", "word " + attribute);
   if (attribute == "z") {
-    style.z = number(3, "cannot parse word z");
+    style.z = number(3, bad);
   } else if (attribute == "alpha") {
-    style.alpha = number(3, "cannot parse word alpha");
+    style.alpha = number(3, bad);
   } else if (attribute == "color") {
-    style.color[0] = number(3, "cannot parse word color r");
-    style.color[1] = number(4, "cannot parse word color g");
-    style.color[2] = number(5, "cannot parse word color b");
+    style.color[0] = number(3, script::formatReport(bad, "r"));
+    style.color[1] = number(4, script::formatReport(bad, "g"));
+    style.color[2] = number(5, script::formatReport(bad, "b"));
   }
   poem.wordStyles[tokens[1]] = style;
 }
@@ -71,7 +75,7 @@ void readWord(ScriptLoader& loader, const Tokens& tokens, Poem& poem) {
 }  // namespace
 
 void readSongInfoBlock(ScriptLoader& loader, const Tokens&) {
-  if (!loader.openBlock("songinfo must start with {")) return;
+  if (!loader.openBlock(script::findBlock("songinfo")->openReport)) return;
   SongInfo song;
   Tokens tokens;
   // The record is delivered at "}", or at the end of the file when the
@@ -98,7 +102,7 @@ void readSongInfoBlock(ScriptLoader& loader, const Tokens&) {
 }
 
 void readPoemBlock(ScriptLoader& loader, const Tokens&) {
-  if (!loader.openBlock("poem must start with {")) return;
+  if (!loader.openBlock(script::findBlock("poem")->openReport)) return;
   Poem poem;
   Tokens tokens;
   while (loader.nextLine(tokens, false)) {

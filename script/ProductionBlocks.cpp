@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "script/ScriptLoader.h"
 #include "script/ScriptSinks.h"
+#include "script/ScriptVocabulary.h"
 
 using democore::Beat;
 using democore::Event;
@@ -46,6 +47,25 @@ void readKeyValues(ScriptLoader& loader,
   }
 }
 
+// The report of a block whose header is not followed by "{".
+std::string openReport(const char* keyword) { return script::findBlock(keyword)->openReport; }
+
+// The report for a bad value of a block's key.
+std::string report(const char* block, const char* key) { return script::keyReport(block, key); }
+
+// Reads the key lines of `block`, handing each key of the vocabulary and its
+// value to `entry`; any other key is an unknown symbol.
+void readKnownKeys(ScriptLoader& loader, const char* block,
+                   const std::function<void(const std::string&, const std::string&)>& entry) {
+  readKeyValues(loader, [&](const std::string& key, const std::string& value) {
+    if (script::findKey(block, key)) {
+      entry(key, value);
+    } else {
+      loader.parseError("unknown symbol \"" + key + "\"");
+    }
+  });
+}
+
 // A sync block without a name cannot be stored: reported and passed over.
 bool hasName(ScriptLoader& loader, const Tokens& header) {
   if (header.size() >= 2) return true;
@@ -57,22 +77,23 @@ bool hasName(ScriptLoader& loader, const Tokens& header) {
 }  // namespace
 
 void readDemoConfigBlock(ScriptLoader& loader, const Tokens&) {
-  if (!loader.openBlock("config must start with {")) return;
+  if (!loader.openBlock(openReport("democonfig"))) return;
   ProductionSink* sink = sinkOf(loader);
-  readKeyValues(loader, [&](const std::string& key, const std::string& value) {
+  readKnownKeys(loader, "democonfig", [&](const std::string& key, const std::string& value) {
+    const std::string bad = report("democonfig", key.c_str());
     bool flag = false;
     int number = 0;
     if (key == "sound") {
       if (ScriptLoader::parseBool(value, flag)) {
         if (sink) sink->setSoundOn(flag);
       } else {
-        loader.parseError("cannot parse sound");
+        loader.parseError(bad);
       }
     } else if (key == "developermode") {
       if (ScriptLoader::parseBool(value, flag)) {
         if (sink) sink->setDevMode(flag);
       } else {
-        loader.parseError("cannot parse developermode");
+        loader.parseError(bad);
       }
     } else if (key == "song") {
       // The song is opened as "data\\audio\\" + name: a name with a folder
@@ -80,28 +101,26 @@ void readDemoConfigBlock(ScriptLoader& loader, const Tokens&) {
       if (files::isPlainFileName(value)) {
         if (sink) sink->setSongName(value);
       } else {
-        loader.parseError("song name is not a plain file name: " + value);
+        loader.parseError(script::formatReport(bad, value));
       }
     } else if (key == "endtime") {
       if (!ScriptLoader::parseInt(value, number)) {
-        loader.parseError("cannot parse endtime number");
+        loader.parseError(bad);
         number = 100;
       }
       if (sink) sink->setEndTime(number);
     } else if (key == "jumptime") {
       if (!ScriptLoader::parseInt(value, number)) {
-        loader.parseError("cannot parse jumptime number");
+        loader.parseError(bad);
         number = 100;
       }
       if (sink) sink->setJumpTime(number);
-    } else {
-      loader.parseError("unknown symbol \"" + key + "\"");
     }
   });
 }
 
 void readTimelineBlock(ScriptLoader& loader, const Tokens&) {
-  if (!loader.openBlock("timeline must start with {")) return;
+  if (!loader.openBlock(openReport("timeline"))) return;
   ProductionSink* sink = sinkOf(loader);
   Tokens tokens;
   while (loader.nextLine(tokens, true)) {
@@ -114,15 +133,15 @@ void readTimelineBlock(ScriptLoader& loader, const Tokens&) {
     // the number reading 0.
     int start = 0, end = 0, priority = 0;
     if (!ScriptLoader::parseInt(tokenAt(tokens, 1), start)) {
-      loader.parseError("cannot parse timeline entry start time");
+      loader.parseError(report("timeline", "start"));
       start = 0;
     }
     if (!ScriptLoader::parseInt(tokenAt(tokens, 2), end)) {
-      loader.parseError("cannot parse timeline entry end time");
+      loader.parseError(report("timeline", "end"));
       end = 0;
     }
     if (!ScriptLoader::parseInt(tokenAt(tokens, 3), priority)) {
-      loader.parseError("cannot parse timeline entry priority");
+      loader.parseError(report("timeline", "priority"));
       priority = 0;
     }
     if (sink) sink->addTimelineEntry(tokens[0], start, end, priority);
@@ -134,17 +153,17 @@ void readBpmBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
   Beat beat;
   // The beat is stored however the block ends, with the keys read so far.
-  if (loader.openBlock("BPM must start with {")) {
-    readKeyValues(loader, [&](const std::string& key, const std::string& value) {
+  if (loader.openBlock(openReport("bpm"))) {
+    readKnownKeys(loader, "bpm", [&](const std::string& key, const std::string& value) {
+      bool read = true;
       if (key == "bpm") {
-        if (!ScriptLoader::parseFloat(value, beat.bpm)) loader.parseError("cannot parse BPM value!");
+        read = ScriptLoader::parseFloat(value, beat.bpm);
       } else if (key == "offset") {
-        if (!ScriptLoader::parseInt(value, beat.offset)) loader.parseError("cannot parse BPM offset!");
+        read = ScriptLoader::parseInt(value, beat.offset);
       } else if (key == "beatsperbar") {
-        if (!ScriptLoader::parseInt(value, beat.beatsPerBar)) loader.parseError("cannot parse beats per bar!");
-      } else {
-        loader.parseError("unknown symbol \"" + key + "\"");
+        read = ScriptLoader::parseInt(value, beat.beatsPerBar);
       }
+      if (!read) loader.parseError(report("bpm", key.c_str()));
     });
   }
   SyncManager::instance().addBeat(header[1], beat);
@@ -156,7 +175,7 @@ void readTriggerBlock(ScriptLoader& loader, const Tokens& header) {
   // Collected first and sorted once: sorting after every line made long
   // lists take minutes.
   std::vector<Trigger> read;
-  if (loader.openBlock("triggers must start with {")) {
+  if (loader.openBlock(openReport("trigger"))) {
     Tokens tokens;
     while (loader.nextLine(tokens, true)) {
       if (ScriptLoader::closesBlock(tokens)) break;
@@ -168,15 +187,15 @@ void readTriggerBlock(ScriptLoader& loader, const Tokens& header) {
       // three tokens. A trigger with a bad number is still added with 0.
       Trigger trigger;
       if (!ScriptLoader::parseInt(tokens[0], trigger.time)) {
-        loader.parseError("cannot parse trigger time!");
+        loader.parseError(report("trigger", "time"));
         trigger.time = 0;
       }
       if (tokens.size() == 3 && !ScriptLoader::parseFloat(tokens[2], trigger.power)) {
-        loader.parseError("cannot parse trigger power");
+        loader.parseError(report("trigger", "power"));
         trigger.power = 0.0f;
       }
       if (!ScriptLoader::parseInt(tokenAt(tokens, 1), trigger.length)) {
-        loader.parseError("cannot parse trigger length!");
+        loader.parseError(report("trigger", "length"));
         trigger.length = 0;
       }
       read.push_back(trigger);
@@ -190,15 +209,10 @@ void readTriggerBlock(ScriptLoader& loader, const Tokens& header) {
 void readEventBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
   Event event;
-  if (loader.openBlock("Event must start with {")) {
-    readKeyValues(loader, [&](const std::string& key, const std::string& value) {
-      if (key == "time") {
-        if (!ScriptLoader::parseInt(value, event.time)) loader.parseError("cannot parse event time!");
-      } else if (key == "length") {
-        if (!ScriptLoader::parseInt(value, event.length)) loader.parseError("cannot parse event value!");
-      } else {
-        loader.parseError("unknown symbol \"" + key + "\"");
-      }
+  if (loader.openBlock(openReport("event"))) {
+    readKnownKeys(loader, "event", [&](const std::string& key, const std::string& value) {
+      int& field = key == "time" ? event.time : event.length;
+      if (!ScriptLoader::parseInt(value, field)) loader.parseError(report("event", key.c_str()));
     });
   }
   SyncManager::instance().addEvent(header[1], event);

@@ -4,6 +4,7 @@
 
 #include "script/ScriptLoader.h"
 #include "script/ScriptSinks.h"
+#include "script/ScriptVocabulary.h"
 
 // Each reader builds a fresh record, reads "key = value" lines up to "}",
 // and hands the record to the loader's resource sink whatever happened on
@@ -28,7 +29,9 @@ const std::string& tokenAt(const Tokens& tokens, std::size_t i) {
 // without a key, "=" and a value is a syntax error and ends the reader; its
 // remaining lines are then read as top-level lines. Returns true when the
 // block was closed by "}" or by the end of the file.
-bool readKeyLines(ScriptLoader& loader, const std::function<void(const Tokens&)>& entry) {
+// Keys that `block` does not have in the vocabulary are unknown symbols and
+// never reach `entry`.
+bool readKeyLines(ScriptLoader& loader, const char* block, const std::function<void(const Tokens&)>& entry) {
   Tokens tokens;
   while (loader.nextLine(tokens, true)) {
     if (ScriptLoader::closesBlock(tokens)) return true;
@@ -36,11 +39,21 @@ bool readKeyLines(ScriptLoader& loader, const std::function<void(const Tokens&)>
       loader.parseError("syntax error");
       return false;
     }
-    entry(tokens);
+    if (script::findKey(block, tokens[0])) {
+      entry(tokens);
+    } else {
+      loader.parseError("unknown symbol \"" + tokens[0] + "\"");
+    }
     tokens.clear();
   }
   return true;
 }
+
+// The report of a block whose header is not followed by "{".
+std::string openReport(const char* keyword) { return script::findBlock(keyword)->openReport; }
+
+// The report for a bad value of a block's key.
+std::string report(const char* block, const std::string& key) { return script::keyReport(block, key); }
 
 // A block without a name has nowhere to go: reported and passed over.
 bool hasName(ScriptLoader& loader, const Tokens& header) {
@@ -51,13 +64,13 @@ bool hasName(ScriptLoader& loader, const Tokens& header) {
 }
 
 // Sets `field` from a "true"/"false" value, or reports `message`.
-void readFlag(ScriptLoader& loader, const std::string& value, bool& field, const char* message) {
+void readFlag(ScriptLoader& loader, const std::string& value, bool& field, const std::string& message) {
   if (!ScriptLoader::parseBool(value, field)) loader.parseError(message);
 }
 
 // Sets `field` from one of two words, or reports `message`.
 void readChoice(ScriptLoader& loader, const std::string& value, const char* yes, const char* no, bool& field,
-                const char* message) {
+                const std::string& message) {
   if (value == yes) {
     field = true;
   } else if (value == no) {
@@ -67,13 +80,9 @@ void readChoice(ScriptLoader& loader, const std::string& value, const char* yes,
   }
 }
 
-void unknownSymbol(ScriptLoader& loader, const std::string& key) {
-  loader.parseError("unknown symbol \"" + key + "\"");
-}
-
 // Three floats from tokens 2 to 4 as a colour; the field changes only when
 // all three parse.
-void readColour(ScriptLoader& loader, const Tokens& tokens, demomath::Vector3& colour, const char* message) {
+void readColour(ScriptLoader& loader, const Tokens& tokens, demomath::Vector3& colour, const std::string& message) {
   float r = 0.0f, g = 0.0f, b = 0.0f;
   if (ScriptLoader::parseFloat(tokenAt(tokens, 2), r) && ScriptLoader::parseFloat(tokenAt(tokens, 3), g) &&
       ScriptLoader::parseFloat(tokenAt(tokens, 4), b)) {
@@ -88,22 +97,21 @@ void readColour(ScriptLoader& loader, const Tokens& tokens, demomath::Vector3& c
 void readTextureBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
   TextureBlock settings;
-  if (loader.openBlock("config must start with {")) {
-    readKeyLines(loader, [&](const Tokens& tokens) {
+  if (loader.openBlock(openReport("texture"))) {
+    readKeyLines(loader, "texture", [&](const Tokens& tokens) {
       const std::string& key = tokens[0];
       const std::string& value = tokens[2];
+      const std::string bad = report("texture", key);
       if (key == "upload") {
-        readFlag(loader, value, settings.upload, "cannot parse texture upload");
+        readFlag(loader, value, settings.upload, bad);
       } else if (key == "retain") {
-        readFlag(loader, value, settings.retain, "cannot parse texture retain");
+        readFlag(loader, value, settings.retain, bad);
       } else if (key == "filter") {
-        readChoice(loader, value, "linear", "nearest", settings.filter, "cannot parse texture filter");
+        readChoice(loader, value, "linear", "nearest", settings.filter, bad);
       } else if (key == "wrap") {
-        readChoice(loader, value, "repeat", "clamp", settings.wrap, "cannot parse texture wrap mode");
+        readChoice(loader, value, "repeat", "clamp", settings.wrap, bad);
       } else if (key == "mipmap") {
-        readFlag(loader, value, settings.mipmap, "cannot parse texture mipmap ");
-      } else {
-        unknownSymbol(loader, key);
+        readFlag(loader, value, settings.mipmap, bad);
       }
     });
   }
@@ -118,24 +126,22 @@ void readRenderTargetBlock(ScriptLoader& loader, const Tokens& header) {
   int width = 0;
   int height = 0;
   bool closed = false;
-  if (loader.openBlock("Rendertarget must start with {")) {
-    closed = readKeyLines(loader, [&](const Tokens& tokens) {
+  if (loader.openBlock(openReport("rendertarget"))) {
+    closed = readKeyLines(loader, "rendertarget", [&](const Tokens& tokens) {
       const std::string& key = tokens[0];
       int number = 0;
       if (key == "width") {
         if (ScriptLoader::parseInt(tokens[2], number)) {
           width = number;
         } else {
-          loader.parseError("cannot parse rendertarget width!");
+          loader.parseError(report("rendertarget", key));
         }
       } else if (key == "height") {
         if (ScriptLoader::parseInt(tokens[2], number)) {
           height = number;
         } else {
-          loader.parseError("cannot parse rendertarget height!");
+          loader.parseError(report("rendertarget", key));
         }
-      } else {
-        unknownSymbol(loader, key);
       }
     });
   }
@@ -157,25 +163,24 @@ void readRenderTargetBlock(ScriptLoader& loader, const Tokens& header) {
 void readMeshBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
   MeshBlock settings;
-  if (loader.openBlock("mesh must start with {")) {
-    readKeyLines(loader, [&](const Tokens& tokens) {
+  if (loader.openBlock(openReport("mesh"))) {
+    readKeyLines(loader, "mesh", [&](const Tokens& tokens) {
       const std::string& key = tokens[0];
       const std::string& value = tokens[2];
+      const std::string bad = report("mesh", key);
       // retain and calculatenormals share the messages of the keys above them.
       if (key == "usevbo") {
-        readFlag(loader, value, settings.usevbo, "cannot parse mesh vbo");
+        readFlag(loader, value, settings.usevbo, bad);
       } else if (key == "retain") {
-        readFlag(loader, value, settings.retain, "cannot parse mesh vbo");
+        readFlag(loader, value, settings.retain, bad);
       } else if (key == "usefacenormals") {
-        readFlag(loader, value, settings.usefacenormals, "cannot parse mesh facenormals");
+        readFlag(loader, value, settings.usefacenormals, bad);
       } else if (key == "calculatenormals") {
-        readFlag(loader, value, settings.calculatenormals, "cannot parse mesh facenormals");
+        readFlag(loader, value, settings.calculatenormals, bad);
       } else if (key == "autotexture") {
-        readFlag(loader, value, settings.autotexture, "cannot parse mesh autotexture");
+        readFlag(loader, value, settings.autotexture, bad);
       } else if (key == "texture") {
         settings.texture = value;
-      } else {
-        unknownSymbol(loader, key);
       }
     });
   }
@@ -185,21 +190,20 @@ void readMeshBlock(ScriptLoader& loader, const Tokens& header) {
 void readMaterialBlock(ScriptLoader& loader, const Tokens& header) {
   if (!hasName(loader, header)) return;
   MaterialBlock material;
-  if (loader.openBlock("material must start with {")) {
-    readKeyLines(loader, [&](const Tokens& tokens) {
+  if (loader.openBlock(openReport("material"))) {
+    readKeyLines(loader, "material", [&](const Tokens& tokens) {
       const std::string& key = tokens[0];
+      const std::string bad = report("material", key);
       if (key == "diffuse") {
-        readColour(loader, tokens, material.diffuse, "cannot parse material diffuse");
+        readColour(loader, tokens, material.diffuse, bad);
       } else if (key == "ambient") {
-        readColour(loader, tokens, material.ambient, "cannot parse material ambient");
+        readColour(loader, tokens, material.ambient, bad);
       } else if (key == "specular") {
-        readColour(loader, tokens, material.specular, "cannot parse material specular");
+        readColour(loader, tokens, material.specular, bad);
       } else if (key == "shininess") {
         // A shininess that does not parse is ignored without a report.
         float shininess = 0.0f;
         if (ScriptLoader::parseFloat(tokens[2], shininess)) material.shininess = shininess;
-      } else {
-        unknownSymbol(loader, key);
       }
     });
   }

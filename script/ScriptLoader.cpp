@@ -10,6 +10,7 @@
 #include "script/PoemBlocks.h"
 #include "script/ProductionBlocks.h"
 #include "script/ResourceBlocks.h"
+#include "script/ScriptVocabulary.h"
 #include "base/Log.h"
 
 namespace {
@@ -320,53 +321,37 @@ void ScriptLoader::dispatch(const std::vector<std::string>& tokens) {
     return;
   }
   const int type = production_ ? production_->prodType : 0;
-  // Blocks that belong to one production type: the keyword, the type that
-  // accepts it, its reader and the report for every other type.
+  // The keywords, the production types that take them and their reports are
+  // the vocabulary's; this table only says who reads each block.
   using Reader = void (*)(ScriptLoader&, const std::vector<std::string>&);
   static const struct {
     const char* keyword;
-    int prodType;
     Reader reader;
-    const char* refusal;
-  } kGated[] = {
-      {"democonfig", 1, readDemoConfigBlock, "demo config not supported in this prod type"},
-      {"timeline", 1, readTimelineBlock, "timeline not supported in this prod type"},
-      {"bpm", 1, readBpmBlock, "beat not supported in this prod type"},
-      {"trigger", 1, readTriggerBlock, "triggers not supported in this prod type"},
-      {"event", 1, readEventBlock, "events not supported in this prod type"},
-      {"poem", 3, readPoemBlock, "poems are not supported in this prod type"},
-      {"songinfo", 3, readSongInfoBlock, "poems are not supported in this prod type"},
-  };
-  // Blocks every production type accepts.
-  static const struct {
-    const char* keyword;
-    Reader reader;
-  } kOpen[] = {
-      {"texture", readTextureBlock},
-      {"mesh", readMeshBlock},
-      {"material", readMaterialBlock},
+  } kReaders[] = {
+      {"democonfig", readDemoConfigBlock}, {"timeline", readTimelineBlock},
+      {"bpm", readBpmBlock},               {"trigger", readTriggerBlock},
+      {"event", readEventBlock},           {"poem", readPoemBlock},
+      {"songinfo", readSongInfoBlock},     {"texture", readTextureBlock},
+      {"mesh", readMeshBlock},             {"material", readMaterialBlock},
       {"rendertarget", readRenderTargetBlock},
   };
 
   const std::string& keyword = tokens[0];
-  if (keyword == "namespace") {
-    readNamespace(tokens);
-    return;
-  }
-  for (const auto& block : kGated) {
-    if (keyword != block.keyword) continue;
-    if (type == block.prodType) {
-      block.reader(*this, tokens);
-    } else {
-      parseError(block.refusal);
+  if (const script::BlockInfo* block = script::findBlock(keyword)) {
+    if (block->prodType != script::kAnyProduction && type != block->prodType) {
+      parseError(block->refusal);
       skipBlock();
-    }
-    return;
-  }
-  for (const auto& block : kOpen) {
-    if (keyword == block.keyword) {
-      block.reader(*this, tokens);
       return;
+    }
+    if (keyword == "namespace") {
+      readNamespace(tokens);
+      return;
+    }
+    for (const auto& entry : kReaders) {
+      if (keyword == entry.keyword) {
+        entry.reader(*this, tokens);
+        return;
+      }
     }
   }
   // Nothing is skipped: the lines of an unknown block are read as top-level
@@ -384,7 +369,7 @@ void ScriptLoader::readNamespace(const std::vector<std::string>& header) {
   }
   namespaceName_ = header[1];
   lowerInPlace(namespaceName_);
-  if (!openBlock("namespace must start with {")) return;
+  if (!openBlock(script::findBlock("namespace")->openReport)) return;
 
   std::vector<std::string> tokens;
   while (nextLine(tokens, true)) {
@@ -402,15 +387,13 @@ void ScriptLoader::readNamespaceEntry(const std::vector<std::string>& tokens) {
     return;
   }
   if (tokens[2] != "=") parseError("syntax error");
+  // The type words and their reports are the vocabulary's "namespace" keys.
   const std::string& type = tokens[0];
-  static const char* const kTypes[] = {"float", "int",    "bool",  "blendmode", "vector3",
-                                       "range", "color3", "color4", "string"};
-  bool known = false;
-  for (const char* t : kTypes) known = known || type == t;
-  if (!known) {
+  if (!script::findKey("namespace", type)) {
     parseError("unknown symbol \"" + type + "\"");
     return;
   }
+  const std::string report = script::keyReport("namespace", type);
   const std::string& name = tokens[1];
   Params& params = Params::instance();
 
@@ -434,37 +417,37 @@ void ScriptLoader::readNamespaceEntry(const std::vector<std::string>& tokens) {
 
   if (type == "float") {
     float v;
-    if (!floats(1, &v)) return parseError("cannot parse float");
+    if (!floats(1, &v)) return parseError(report);
     if (haveNamespace()) params.addFloat(namespaceName_, name, v);
   } else if (type == "int") {
     int v;
-    if (!parseInt(token(3), v)) return parseError("cannot parse int");
+    if (!parseInt(token(3), v)) return parseError(report);
     if (haveNamespace()) params.addInt(namespaceName_, name, v);
   } else if (type == "vector3") {
     float v[3];
-    if (!floats(3, v)) return parseError("cannot parse vector3");
+    if (!floats(3, v)) return parseError(report);
     if (haveNamespace()) params.addVector3(namespaceName_, name, demomath::Vector3(v[0], v[1], v[2]));
   } else if (type == "range") {
     float v[2];
-    if (!floats(2, v)) return parseError("cannot parse range");
+    if (!floats(2, v)) return parseError(report);
     if (haveNamespace()) params.addRange(namespaceName_, name, demomath::Range(v[0], v[1]));
   } else if (type == "color3") {
     float v[3];
-    if (!floats(3, v)) return parseError("cannot parse color3");
+    if (!floats(3, v)) return parseError(report);
     if (haveNamespace()) params.addColor3(namespaceName_, name, demomath::Color3(v[0], v[1], v[2]));
   } else if (type == "color4") {
     float v[4];
-    if (!floats(4, v)) return parseError("cannot parse color4");
+    if (!floats(4, v)) return parseError(report);
     if (haveNamespace()) params.addColor4(namespaceName_, name, demomath::Color4(v[0], v[1], v[2], v[3]));
   } else if (type == "bool") {
     if (!haveNamespace()) return;
     bool v;
-    if (!parseBool(token(3), v)) return parseError("cannot parse bool");
+    if (!parseBool(token(3), v)) return parseError(report);
     params.addBool(namespaceName_, name, v);
   } else if (type == "blendmode") {
     if (!haveNamespace()) return;
     int v;
-    if (!parseBlendMode(token(3), v)) return parseError("cannot parse blendmode");
+    if (!parseBlendMode(token(3), v)) return parseError(report);
     params.addBlendMode(namespaceName_, name, v);
   } else if (type == "string") {
     if (!haveNamespace()) return;

@@ -187,7 +187,7 @@ bool deriveSync(const Song& song, const std::vector<Note>& notes, SyncData& out,
 
 std::string formatSync(const SyncData& sync) {
   std::ostringstream s;
-  s << "# Derived from tools/synth/song.txt: edit the song and run tools/synth/run.sh.\n";
+  s << "# Derived from " << sync.songFile << ": edit the song and run " << sync.runScript << ".\n";
   s << "democonfig\n{\n";
   s << "song = " << sync.song << "\n";
   s << "endtime = " << sync.endTime << "\n";

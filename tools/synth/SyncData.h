@@ -38,6 +38,10 @@ struct TimelineOut {
 
 struct SyncData {
   std::string song;
+  // Where the data comes from, for the comment above it: the song file and
+  // the script that regenerates it, as given on the command line.
+  std::string songFile = "tools/synth/song.txt";
+  std::string runScript = "tools/synth/run.sh";
   int endTime = 0;
   int jumpTime = 0;
   double bpm = 0.0;

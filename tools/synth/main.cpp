@@ -1,10 +1,12 @@
 // lh_synth: renders the production's song and writes its sync data.
 //
-//   lh_synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report]
+//   lh_synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report] [--song-name NAME]
 //   lh_synth --song FILE --solo INSTRUMENT
 //
 // Reads the song file, writes DIR/<the song's output name> as Ogg Vorbis and
 // puts the generated sync blocks between the markers of the script file.
+// --song-name names the song in the comment over them (default
+// tools/synth/song.txt), with the run.sh of its folder.
 // A trigger list or event whose name already stands in the script's
 // hand-made part (above the first marker) is kept there and not generated.
 // --no-audio only writes the script; --report prints the levels of each
@@ -38,7 +40,8 @@ constexpr double kPeakLimitDb = -1.0;
 
 int usage(const char* message) {
   std::fprintf(stderr, "lh_synth: %s\n", message);
-  std::fprintf(stderr, "usage: lh_synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report]\n");
+  std::fprintf(stderr,
+               "usage: lh_synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report] [--song-name NAME]\n");
   std::fprintf(stderr, "       lh_synth --song FILE --solo INSTRUMENT\n");
   return 2;
 }
@@ -159,11 +162,13 @@ void keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string songPath, audioDir, scriptPath, soloName;
+  std::string songPath, audioDir, scriptPath, soloName, songName;
   bool audio = true, report = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--song" || arg == "--audio-dir" || arg == "--script" || arg == "--solo") && i + 1 < argc) {
+    if (arg == "--song-name" && i + 1 < argc) {
+      songName = argv[++i];
+    } else if ((arg == "--song" || arg == "--audio-dir" || arg == "--script" || arg == "--solo") && i + 1 < argc) {
       (arg == "--song" ? songPath : arg == "--audio-dir" ? audioDir : arg == "--script" ? scriptPath : soloName) =
           argv[++i];
     } else if (arg == "--no-audio") {
@@ -202,6 +207,13 @@ int main(int argc, char** argv) {
   if (audio && !writeAudio(song, audioDir + "/" + song.output, report, error)) {
     std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
     return 1;
+  }
+  // The comment over the generated part names the song as the caller's
+  // run.sh knows it (from the repository's root), and that run.sh.
+  if (!songName.empty()) {
+    sync.songFile = songName;
+    const size_t slash = songName.find_last_of('/');
+    sync.runScript = (slash == std::string::npos ? std::string() : songName.substr(0, slash + 1)) + "run.sh";
   }
   keepHandMadeBlocks(scriptPath, sync);
   if (!updateScriptFile(scriptPath, formatSync(sync), error)) {
