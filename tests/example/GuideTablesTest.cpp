@@ -307,7 +307,10 @@ TEST(GuideTables, ThePassTableIsWhatThePassesSetAndTheShadersDeclare) {
   const std::vector<Row> rows = rowsUnder(guideText(), kPassHeader);
   ASSERT_FALSE(rows.empty()) << "the guide has no table of post-processing passes";
   const std::string code = readFile(fs::path(LH_SOURCE_DIR) / "render" / "PostProcess.cpp");
-  const std::set<std::string> shadersInCode = matchesIn(code, R"re(getShader\("(\w+)"\))re");
+  // A pass names its shader either to the full-screen pass helper or to the
+  // shader table directly.
+  const std::set<std::string> shadersInCode =
+      matchesIn(code, R"re((?:getShader\(|fullScreenPass\(\s*)"(\w+)")re");
   const std::set<std::string> uniformsInCode = matchesIn(code, R"re(setUniform\w+\("(\w+)")re");
 
   std::set<std::string> shadersInGuide, uniformsInGuide;
