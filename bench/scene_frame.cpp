@@ -22,6 +22,7 @@
 #include "scenes/Title.h"
 #include "base/Log.h"
 #include "app/StartupSettings.h"
+#include "app/DemoSystem.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void frame(democore::Scene& scene) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   scene.draw(DemoSystem::instance().frame());
-  DemoSystem::instance().swapBuffers();
+  platform::swapBuffers();
   glFinish();
 }
 
@@ -102,7 +103,7 @@ Batches& batches() {
   std::ostringstream quiet;
   logging::redirect(&quiet);
   Params::instance().setNamespace("mordvale");
-  DemoSystem::instance().perspective();
+  render::perspective();
   gluLookAt(0, 25, -40, 0, 25, 0, 0, 1, 0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);

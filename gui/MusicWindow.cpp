@@ -12,6 +12,7 @@
 #include "gui/GUIDraw.h"
 #include "gui/GUIInput.h"
 #include "gui/GuiHost.h"
+#include "gui/GUIManager.h"
 #include "gui/GuiPainter.h"
 #include "gui/SyncEditInput.h"
 
@@ -211,7 +212,7 @@ void MusicWindow::draw() {
   std::vector<democore::Beat> beats;
   std::vector<democore::Event> events;
   std::vector<democore::TriggerList> lists;
-  democore::SyncManager& sync = democore::SyncManager::instance();
+  democore::SyncManager& sync = manager->sync();
   sync.allBeats(beats);
   sync.allEvents(events);
   sync.allTriggerLists(lists);
@@ -367,5 +368,7 @@ void MusicWindow::draw() {
 
   drawWidgets();
 }
+
+SyncEditInput& MusicWindow::syncEditor() const { return manager->syncEditor(); }
 
 }  // namespace demogui

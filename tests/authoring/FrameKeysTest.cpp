@@ -171,7 +171,7 @@ TEST_F(FrameKeysTest, AQuitEndsTheStepAndLeavesWhatFollowsQueued) {
 
 class ScriptDemo : public democore::Demo {
  public:
-  explicit ScriptDemo(const std::string& path) : Demo(1, path, NoStartup{}) {}
+  explicit ScriptDemo(const std::string& path) : Demo(democore::kDemoProduction, path, NoStartup{}) {}
 };
 
 // A demo of a one-block script in a folder of its own, in developer mode;
@@ -182,7 +182,7 @@ struct ProbeDemo {
     writeFile("data/script.txt", "namespace probe\n{\nint value = 1\n}\n");
     return true;
   }
-  ProbeDemo() { DemoSystem::instance().devMode = true; }
+  ProbeDemo() { DemoSystem::instance().setDevMode(true); }
   ~ProbeDemo() {
     Params::instance().reset();
     democore::SyncManager::instance().clear();
@@ -205,12 +205,12 @@ TEST_F(FrameKeysTest, ReloadKeysActOncePerPressHoweverLongTheyAreHeld) {
     for (int i = 0; i < 5; ++i) {
       if (i > 0 && i % 2 == 0) queueKeyDown(key);  // the keyboard's repeats
       frame();
-      system.handleKeys(&demo);
+      system.handleKeys(system.window(), programGui(), &demo);
     }
     EXPECT_EQ(log.occurrences("loading script data/script.txt"), 1) << log.text();
     queueKeyUp(key);
     frame();
-    system.handleKeys(&demo);
+    system.handleKeys(system.window(), programGui(), &demo);
   }
 }
 
@@ -218,8 +218,8 @@ TEST_F(FrameKeysTest, TabAndCtrlNumberInOneSlowFrameOpenTheGuiInThatView) {
   ProbeDemo probe;
   ScriptDemo& demo = probe.demo;
   DemoSystem& system = DemoSystem::instance();
-  system.guiShown = false;
-  demogui::GUIManager& gui = demogui::GUIManager::instance();
+  system.setGuiShown(false);
+  demogui::GUIManager& gui = programGui();
   gui.start(programGuiHost(&demo), 800, 600);
   gui.currentView = 1;
   // Typed quickly while one frame draws: Tab, then Ctrl+4, all let go.
@@ -230,16 +230,16 @@ TEST_F(FrameKeysTest, TabAndCtrlNumberInOneSlowFrameOpenTheGuiInThatView) {
   queueKeyUp('4');
   queueKeyUp(vk::Control);
   frame();
-  system.handleKeys(&demo);
-  EXPECT_TRUE(system.guiShown);
+  system.handleKeys(system.window(), programGui(), &demo);
+  EXPECT_TRUE(system.guiShown());
   EXPECT_EQ(gui.currentView, 4);
   // Tab alone hides it again and leaves the view as it is.
   queueKeyDown(vk::Tab);
   queueKeyUp(vk::Tab);
   frame();
-  system.handleKeys(&demo);
+  system.handleKeys(system.window(), programGui(), &demo);
   frame();
-  EXPECT_FALSE(system.guiShown);
+  EXPECT_FALSE(system.guiShown());
   EXPECT_EQ(gui.currentView, 4);
   gui.reset();
   gui.currentView = 1;
