@@ -3,8 +3,9 @@
 // only sets it up; the start-up (app/Startup.h) has it read its script, asks
 // for the display settings, opens the window and loads the music. The
 // timeline then advances and draws the registered scenes at the time of the
-// frame. Its clock, music and switches are the DemoSystem it is handed;
-// its keys come with handleKeys.
+// frame. Its clock, music and switches are those of the DemoSystem it is
+// handed; its keys come with handleKeys, except Escape, which isRunning
+// reads from that system's window (the end test runs before the keys).
 
 #include <functional>
 #include <map>
@@ -95,8 +96,6 @@ class Demo : public DemoContext {
   // (from the tick's number since the start) and before every scene's draw
   // (from the frame's time). Live playback keeps one running sequence.
   void setRepeatableRandom(bool on) { repeatableRandom_ = on; }
-  // Ticks run since the production started.
-  long ticks() const { return ticks_; }
 
  protected:
   // For tests: a production on the program's DemoSystem that is never
@@ -131,7 +130,7 @@ class Demo : public DemoContext {
   bool running_ = false;
   std::function<void()> reloadListener_;
   bool repeatableRandom_ = false;
-  long ticks_ = 0;
+  long ticks_ = 0;  // ticks run since the production started (the capture's seeds)
   // The stopwatch on Return: running while the key is held, from this time.
   bool stopwatchRunning_ = false;
   int stopwatchStart_ = 0;

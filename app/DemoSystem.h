@@ -4,13 +4,15 @@
 // and the dialog make, and the developer keys of the host.
 //
 // It owns the GLWindow, its Projection, the DemoTimer, the frame-rate
-// counter and the sound objects. Created on first instance(); the entry
-// point calls init() once before it starts a production. What the window,
+// counter and the sound objects. Created on first instance(); runProduction
+// calls init() once, after a capture's preflight and before the production
+// is created. What the window,
 // the timer or the render module already answer (keys, drawing projections,
 // the loading bar, GL errors) is asked of them, not of this object.
 //
-// Productions never call it: the frame loop hands them the frame (frame())
-// and the keyboard (the window's KeyState).
+// Productions do not look it up: the frame loop hands them the frame
+// (frame()) and the keyboard (the window's KeyState), and a Demo is handed
+// the system it plays on.
 
 #include <memory>
 #include <string>
@@ -43,7 +45,6 @@ class DemoSystem {
   // ---- window and OpenGL ----
   bool createWindowAndGL(const StartupSettings& settings);
   GLWindow& window() { return *window_; }
-  const GLWindow& window() const { return *window_; }
 
   // ---- clock and music ----
   DemoTimer& timer() { return *timer_; }
@@ -66,7 +67,6 @@ class DemoSystem {
   bool isSoundOn() const { return soundOn_ && soundAllowed_; }
   void releaseSound();
   SoundStream* music() { return music_; }
-  const SoundStream* music() const { return music_; }
 
   // ---- settings of the script and the dialog ----
   const std::string& songName() const { return songName_; }

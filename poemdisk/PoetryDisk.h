@@ -81,12 +81,10 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
   int screen() const { return screen_; }
   int targetScreen() const { return targetScreen_; }
   int screenTime() const { return screenTime_; }
-  int transitionTime() const { return transitionTime_; }
   float fadeIn() const { return fadeIn_; }
   float fadeOut() const { return fadeOut_; }
   const std::vector<std::unique_ptr<PoemPage>>& poems() const { return poems_; }
   PoemPage* currentPoem() const { return currentPoem_; }
-  int currentIndex() const { return currentIndex_; }
   Jukebox& jukebox() { return *jukebox_; }
 
  protected:

@@ -1,8 +1,8 @@
 #pragma once
 // A production: the thing the engine plays. The entry point, the script
 // reader and the developer GUI see productions only through this interface.
-// The frame loop hands each frame's facts (Frame) and the keyboard
-// (KeyState) down; a production asks the host for neither.
+// The frame loop hands each frame's facts (Frame) to update and draw, and
+// the keyboard (KeyState) to handleKeys; a production looks neither up.
 
 namespace democore {
 

@@ -1,7 +1,7 @@
 #pragma once
 // KeyState: the keyboard as a production reads it while it handles its keys.
-// The host keeps the state and hands it down each frame, so the productions
-// never ask the host for it.
+// The host's window keeps the state and the frame loop hands it down with
+// handleKeys each frame, so a production's keys never come from a lookup.
 //
 // Codes are Windows virtual-key codes (base/Keys.h). "Held" is true while
 // the key is down; "pressed" only in the frame its key-down arrived, whether
