@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/Demo.h"
 #include "app/DemoGuiHost.h"
@@ -14,6 +15,7 @@
 #include "platform/Platform.h"
 #include "render/ShaderManager.h"
 #include "script/Params.h"
+#include "sync/KeyState.h"
 #include "sync/SyncManager.h"
 #include "support/CapturedLog.h"
 #include "support/TempFolder.h"
@@ -211,6 +213,54 @@ TEST_F(FrameKeysTest, ReloadKeysActOncePerPressHoweverLongTheyAreHeld) {
     queueKeyUp(key);
     frame();
     system.handleKeys(system.window(), programGui(), &demo);
+  }
+}
+
+// A keyboard set by hand: the demo must act on what it is handed, not on
+// the window or the platform's key state.
+class HandedKeys : public democore::KeyState {
+ public:
+  bool held(int vk) const override { return heldKeys.count(vk) > 0; }
+  bool pressed(int vk) const override { return pressedKeys.count(vk) > 0 || anew.count(vk) > 0; }
+  bool pressedAnew(int vk) const override { return anew.count(vk) > 0; }
+  std::set<int> heldKeys, pressedKeys, anew;
+};
+
+TEST_F(FrameKeysTest, TheDemoReadsItsKeysFromTheKeyStateItIsHanded) {
+  ProbeDemo probe;
+  // The stopwatch runs while Return is held in the keys handed down.
+  DemoSystem& system = DemoSystem::instance();
+  {
+    CapturedLog log;
+    HandedKeys returnHeld;
+    returnHeld.heldKeys = {vk::Return};
+    system.timer().seek(3000);
+    probe.demo.handleKeys(returnHeld);
+    system.timer().seek(3400);
+    probe.demo.handleKeys(HandedKeys());
+    EXPECT_EQ(log.text(), "3000 400\n");
+  }
+
+  // The reloads act on presses anew without Ctrl.
+  struct Case {
+    const char* what;
+    std::set<int> held, pressed, anew;
+    bool reloads;
+  } cases[] = {
+      {"F1 pressed anew", {}, {}, {vk::F1}, true},
+      {"F1 only repeated", {vk::F1}, {vk::F1}, {}, false},
+      {"Ctrl+F1", {vk::Control}, {}, {vk::F1}, false},
+      {"Ctrl+F1 with the right Ctrl", {vk::RControl}, {}, {vk::F1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandedKeys keys;
+    keys.heldKeys = c.held;
+    keys.pressedKeys = c.pressed;
+    keys.anew = c.anew;
+    CapturedLog log;
+    probe.demo.handleKeys(keys);
+    EXPECT_EQ(log.occurrences("loading script data/script.txt"), c.reloads ? 1 : 0) << log.text();
   }
 }
 

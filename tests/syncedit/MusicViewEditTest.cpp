@@ -37,7 +37,6 @@ using democore::SyncManager;
 using democore::TriggerList;
 using demogui::EditLane;
 using demogui::GUIManager;
-using demogui::syncEditor;
 
 namespace {
 
