@@ -271,7 +271,7 @@ void Capture::setFrameClock() {
 bool Capture::keepRunning() {
   if (!begun_ || writer_->failed() || !readBackError_.empty()) return false;
   if (platform::StopSignals::caught() != 0) return false;
-  if (DemoSystem::instance().keyHeld(vk::Escape)) {
+  if (DemoSystem::instance().window().keyHeld(vk::Escape)) {
     cancelled_ = true;
     return false;
   }

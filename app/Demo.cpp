@@ -13,11 +13,9 @@
 #include "render/TextureManager.h"
 #include "script/Params.h"
 #include "base/Keys.h"
-#include "platform/Platform.h"
 #include "script/ScriptLoader.h"
 #include "app/CapturePlan.h"
 #include "app/DemoSystem.h"
-#include "app/MainLoop.h"
 #include "math/Random.h"
 #include "app/EngineScriptSinks.h"
 #include "base/Files.h"
@@ -34,11 +32,13 @@ render::SceneContext sceneContextFor(const std::string& space) {
                               PostProcess::instance()};
 }
 
-Demo::Demo(int type, NoStartup) : DemoContext(type) {}
+Demo::Demo(ProductionType type, NoStartup) : DemoContext(type), system_(DemoSystem::instance()) {}
 
-Demo::Demo(int type, const std::string& scriptPath, NoStartup) : DemoContext(type), scriptPath_(scriptPath) {}
+Demo::Demo(ProductionType type, const std::string& scriptPath, NoStartup)
+    : DemoContext(type), system_(DemoSystem::instance()), scriptPath_(scriptPath) {}
 
-Demo::Demo(int type, const std::string& scriptPath) : DemoContext(type), scriptPath_(scriptPath) {
+Demo::Demo(ProductionType type, const std::string& scriptPath, DemoSystem& system)
+    : DemoContext(type), system_(system), scriptPath_(scriptPath) {
   logEntry("initializing demo");
 }
 
@@ -65,7 +65,7 @@ bool hasNewError(std::vector<std::string> now, std::vector<std::string> before) 
 }  // namespace
 
 void Demo::readScript() {
-  EngineScriptSinks sinks(this);
+  EngineScriptSinks sinks(system_, this);
   ScriptLoader loader(sinks);
   std::string text;
   if (!files::readAll(scriptPath_, text, files::kTextLimit)) {
@@ -81,7 +81,7 @@ void Demo::readScript() {
 
 std::vector<std::string> Demo::applyScript(const std::string& text) {
   timeline_.clear();
-  EngineScriptSinks sinks(this);
+  EngineScriptSinks sinks(system_, this);
   ScriptLoader loader(sinks);
   loader.loadText(scriptPath_, text, this);
   return loader.errors();
@@ -89,7 +89,7 @@ std::vector<std::string> Demo::applyScript(const std::string& text) {
 
 bool Demo::reloadScript() {
   if (reloadListener_) reloadListener_();
-  DemoSystem& system = DemoSystem::instance();
+  DemoSystem& system = system_;
 
   // Read first: a script that cannot be read must not empty anything.
   std::string text;
@@ -101,7 +101,7 @@ bool Demo::reloadScript() {
     return false;
   }
 
-  const bool developer = system.devMode;
+  const bool developer = system.devMode();
   const std::string song = system.songName();
   const std::vector<std::string> errors = applyScript(text);
   bool applied = true;
@@ -121,11 +121,11 @@ bool Demo::reloadScript() {
 
   // Watching and the keys were set up for the run's developer mode; the
   // switch and the music are read at the start.
-  if (system.devMode != developer) {
-    settingNotice_ = std::string("developermode = ") + (system.devMode ? "true" : "false") +
+  if (system.devMode() != developer) {
+    settingNotice_ = std::string("developermode = ") + (system.devMode() ? "true" : "false") +
                      " takes effect at the next start";
     logEntry(settingNotice_);
-    system.devMode = developer;
+    system.setDevMode(developer);
   } else if (system.songName() != song) {
     settingNotice_ = "song = " + system.songName() + " takes effect at the next start";
     logEntry(settingNotice_);
@@ -136,7 +136,7 @@ bool Demo::reloadScript() {
   initScenes();
 
   if (developer) {
-    if (system.time() >= endTime_) {
+    if (system.timer().time() >= endTime_) {
       holdAtEnd("the script's end time " + std::to_string(endTime_) + " ms is not after the demo time");
     } else if (holding_) {
       holding_ = false;
@@ -148,10 +148,10 @@ bool Demo::reloadScript() {
 }
 
 void Demo::holdAtEnd(const std::string& why) {
-  DemoSystem& system = DemoSystem::instance();
+  DemoSystem& system = system_;
   const int at = std::max(0, endTime_ - 1);
   if (!holding_) pausedBeforeHold_ = system.timer().paused();
-  system.seekRelative(at - system.time());
+  system.seekRelative(at - system.timer().time());
   system.setPaused(true);
   if (!holding_ || holdWhy_ != why) logEntry("holding the demo at its end (", endTime_, " ms): ", why);
   holding_ = true;
@@ -160,16 +160,16 @@ void Demo::holdAtEnd(const std::string& why) {
 
 void Demo::keepHold() {
   if (!holding_) return;
-  DemoSystem& system = DemoSystem::instance();
+  DemoSystem& system = system_;
   const int at = std::max(0, endTime_ - 1);
-  if (system.time() < at) {
+  if (system.timer().time() < at) {
     // Sought back: the clock runs again, or stays paused if Space paused it
     // before the hold.
     holding_ = false;
     system.setPaused(pausedBeforeHold_);
     return;
   }
-  if (system.time() != at) system.seekRelative(at - system.time());
+  if (system.timer().time() != at) system.seekRelative(at - system.timer().time());
   system.setPaused(true);
 }
 
@@ -190,24 +190,24 @@ std::vector<std::string> Demo::notices() const {
 }
 
 bool Demo::isRunning() {
-  DemoSystem& system = DemoSystem::instance();
   // A tap shorter than a frame is a press without a hold by the time this runs.
-  if (system.keyHeld(vk::Escape) || system.keyPressed(vk::Escape)) return false;
+  const GLWindow& keys = system_.window();
+  if (keys.keyHeld(vk::Escape) || keys.keyPressed(vk::Escape)) return false;
   if (holding_) {
     keepHold();
     if (holding_) return true;
   }
-  return system.time() < endTime_;
+  return system_.timer().time() < endTime_;
 }
 
 void Demo::start() {
   logEntry("starting demo now!");
   running_ = true;
-  DemoSystem::instance().startMusic();
+  system_.startMusic();
 }
 
 void Demo::stop() {
-  DemoSystem::instance().stopMusic();
+  system_.stopMusic();
   logEntry("demo stopped!");
 }
 
@@ -314,20 +314,19 @@ void Demo::draw(const Frame& frame) {
 }
 
 void Demo::handleKeys(const KeyState& keys) {
-  DemoSystem& system = DemoSystem::instance();
-  if (!system.devMode) return;
+  if (!system_.devMode()) return;
   // Once per press: a key held down reloads once, however many frames it
   // is held and however often the keyboard repeats it.
-  const bool f1 = keys.pressed(vk::F1) && !onlyKeyRepeats(vk::F1);
-  const bool f2 = keys.pressed(vk::F2) && !onlyKeyRepeats(vk::F2);
-  const bool control = platform::asyncKeyDown(vk::Control);
-  const bool j = keys.pressed('J') && !onlyKeyRepeats('J');
+  const bool f1 = keys.pressedAnew(vk::F1);
+  const bool f2 = keys.pressedAnew(vk::F2);
+  const bool control = keys.held(vk::Control) || keys.held(vk::LControl) || keys.held(vk::RControl);
+  const bool j = keys.pressedAnew('J');
   const bool reload = (f1 || f2 || j) && !control;
   const bool reinit = (f2 || j) && !control;
 
   if (keys.pressed(vk::Space)) {
     running_ = !running_;
-    system.setPaused(!running_);
+    system_.setPaused(!running_);
   }
   if (reload) reloadScript();
   if (reinit) {
@@ -339,17 +338,15 @@ void Demo::handleKeys(const KeyState& keys) {
   // S is the system's mute toggle alone (DemoSystem::handleKeys): switching
   // the sound here as well would set the volume back in the same frame.
 
-  // Stopwatch on Return: its two values live as long as the program.
-  static bool stopwatchRunning = false;
-  static int stopwatchStart = 0;
-  if (platform::asyncKeyDown(vk::Return)) {
-    if (!stopwatchRunning) {
-      stopwatchRunning = true;
-      stopwatchStart = system.time();
+  // Stopwatch on Return: held from the start time, logged when let go.
+  if (keys.held(vk::Return)) {
+    if (!stopwatchRunning_) {
+      stopwatchRunning_ = true;
+      stopwatchStart_ = system_.timer().time();
     }
-  } else if (stopwatchRunning) {
-    logRaw(stopwatchStart, " ", system.time() - stopwatchStart);
-    stopwatchRunning = false;
+  } else if (stopwatchRunning_) {
+    logRaw(stopwatchStart_, " ", system_.timer().time() - stopwatchStart_);
+    stopwatchRunning_ = false;
   }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// Demo: the production the entry point plays (type 1). Construction only
-// sets it up; the start-up (app/Startup.h) has it read its script, asks for
-// the display settings, opens the window and loads the music. The timeline
-// then advances and draws the registered scenes at the time of the frame.
+// Demo: the production the entry point plays (kDemoProduction). Construction
+// only sets it up; the start-up (app/Startup.h) has it read its script, asks
+// for the display settings, opens the window and loads the music. The
+// timeline then advances and draws the registered scenes at the time of the
+// frame. Its clock, music and switches are those of the DemoSystem it is
+// handed; its keys come with handleKeys, except Escape, which isRunning
+// reads from that system's window (the end test runs before the keys).
 
 #include <functional>
 #include <map>
@@ -15,6 +18,8 @@
 #include "sync/DemoContext.h"
 #include "sync/Timeline.h"
 
+class DemoSystem;
+
 namespace democore {
 
 // The context a scene reading the parameter namespace `space` is handed:
@@ -24,8 +29,8 @@ render::SceneContext sceneContextFor(const std::string& space);
 
 class Demo : public DemoContext {
  public:
-  // Keeps the script path; nothing is read yet.
-  Demo(int type, const std::string& scriptPath);
+  // Keeps the script path and the system it plays on; nothing is read yet.
+  Demo(ProductionType type, const std::string& scriptPath, DemoSystem& system);
   ~Demo() override;
 
   void handleKeys(const KeyState& keys) override;
@@ -99,16 +104,15 @@ class Demo : public DemoContext {
   // (from the tick's number since the start) and before every scene's draw
   // (from the frame's time). Live playback keeps one running sequence.
   void setRepeatableRandom(bool on) { repeatableRandom_ = on; }
-  // Ticks run since the production started.
-  long ticks() const { return ticks_; }
 
  protected:
-  // For tests: a production that is never started up (no script, dialog or
-  // window) and does not announce itself in the log.
+  // For tests: a production on the program's DemoSystem that is never
+  // started up (no script, dialog or window) and does not announce itself
+  // in the log.
   struct NoStartup {};
-  Demo(int type, NoStartup);
+  Demo(ProductionType type, NoStartup);
   // The same, keeping a script path for the reload keys; nothing is read yet.
-  Demo(int type, const std::string& scriptPath, NoStartup);
+  Demo(ProductionType type, const std::string& scriptPath, NoStartup);
 
  private:
   // Keeps the hold's demo time and releases it once the author sought back.
@@ -116,6 +120,7 @@ class Demo : public DemoContext {
   // Applies a script text and returns its parse errors.
   std::vector<std::string> applyScript(const std::string& text);
 
+  DemoSystem& system_;
   int endTime_ = 0;
   std::string goodText_;                 // the last script text applied without a new parse error
   std::vector<std::string> goodErrors_;  // its parse errors
@@ -144,7 +149,10 @@ class Demo : public DemoContext {
   bool running_ = false;
   std::function<void()> reloadListener_;
   bool repeatableRandom_ = false;
-  long ticks_ = 0;
+  long ticks_ = 0;  // ticks run since the production started (the capture's seeds)
+  // The stopwatch on Return: running while the key is held, from this time.
+  bool stopwatchRunning_ = false;
+  int stopwatchStart_ = 0;
 };
 
 }  // namespace democore

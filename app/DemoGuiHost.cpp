@@ -9,13 +9,16 @@
 #include "app/Sound.h"
 #include "app/SplineFiles.h"
 #include "base/Files.h"
+#include "gui/GUIManager.h"
 #include "math/SplineManager.h"
+#include "render/RenderStats.h"
+#include "sync/SyncManager.h"
 #include "script/SyncScriptWriter.h"
 
 using demomath::SplineManager;
 
-int DemoGuiHost::time() { return DemoSystem::instance().time(); }
-float DemoGuiHost::fps() { return DemoSystem::instance().fps(); }
+int DemoGuiHost::time() { return DemoSystem::instance().timer().time(); }
+float DemoGuiHost::fps() { return DemoSystem::instance().fpsCounter().fps(); }
 int DemoGuiHost::jumpTime() { return DemoSystem::instance().jumpTime(); }
 int DemoGuiHost::demoEnd() { return DemoSystem::instance().demoEnd(); }
 
@@ -70,7 +73,7 @@ void DemoGuiHost::seekTo(int ms) {
       return;
     }
   }
-  const int64_t step = static_cast<int64_t>(ms) - system.time();
+  const int64_t step = static_cast<int64_t>(ms) - system.timer().time();
   system.seekRelative(static_cast<int>(std::clamp<int64_t>(step, INT_MIN, INT_MAX)));
 }
 
@@ -83,10 +86,11 @@ int DemoGuiHost::windowHeight() { return DemoSystem::instance().window().height(
 // The GUI sees Alt combinations as their keys (Alt+T in the music view adds
 // a trigger unsnapped); the program's own keys do not.
 bool DemoGuiHost::keyPressed(int vk) {
-  return DemoSystem::instance().keyPressed(vk) || DemoSystem::instance().keyPressedWithAlt(vk);
+  const GLWindow& window = DemoSystem::instance().window();
+  return window.keyPressed(vk) || window.keyPressedWithAlt(vk);
 }
-bool DemoGuiHost::keyHeld(int vk) { return DemoSystem::instance().keyHeld(vk); }
-bool DemoGuiHost::keyPressedWithControl(int vk) { return DemoSystem::instance().keyPressedWithControl(vk); }
+bool DemoGuiHost::keyHeld(int vk) { return DemoSystem::instance().window().keyHeld(vk); }
+bool DemoGuiHost::keyPressedWithControl(int vk) { return DemoSystem::instance().window().keyPressedWithControl(vk); }
 
 bool DemoGuiHost::isSplineNameAllowed(const std::string& name) { return SplineManager::isSafeName(name); }
 std::string DemoGuiHost::splineFilePath(const std::string& name) { return splinefiles::splinePath(name); }
@@ -110,4 +114,9 @@ DemoGuiHost& programGuiHost(democore::DemoContext* production) {
   static DemoGuiHost host(nullptr);
   host.setProduction(production);
   return host;
+}
+
+demogui::GUIManager& programGui() {
+  static demogui::GUIManager gui(democore::SyncManager::instance(), SplineManager::instance(), RenderStats::instance());
+  return gui;
 }

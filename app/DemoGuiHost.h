@@ -4,8 +4,9 @@
 // seeking in it, the GL window's size, mouse and keys), from the production
 // being played (its timeline, when it is a Demo) and from the spline files.
 //
-// Use: the start-up hands programGuiHost(production) to demogui::startGUI.
-// Tests may build their own over a production of theirs.
+// Use: the start-up hands programGui() and programGuiHost(production) to
+// demogui::startGUI. Tests may build their own host over a production of
+// theirs.
 
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 
 namespace democore {
 class DemoContext;
+}
+namespace demogui {
+class GUIManager;
 }
 
 class DemoGuiHost : public demogui::GuiHost {
@@ -56,3 +60,7 @@ class DemoGuiHost : public demogui::GuiHost {
 // The host the program's GUI runs on, now reading this production. It lives
 // to the end of the process, as the GUI does.
 DemoGuiHost& programGuiHost(democore::DemoContext* production);
+
+// The program's developer GUI, over the program's sync data, spline registry
+// and render counters. It lives to the end of the process.
+demogui::GUIManager& programGui();

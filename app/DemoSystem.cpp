@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "sync/DemoContext.h"
+#include "sync/KeyState.h"
 #include "app/Sound.h"
 #include "render/DrawUtil.h"
 #include "render/GL.h"
+#include "render/LoadingBar.h"
 #include "gui/GUIManager.h"
 #include "base/Keys.h"
 #include "base/Log.h"
-#include "app/MainLoop.h"
 #include "app/StartupSettings.h"
 
 DemoSystem& DemoSystem::instance() {
@@ -33,18 +34,18 @@ void DemoSystem::init() {
   render::LoadingBar::instance().reset();
   render::setProjection(projection_.get());
   render::setFrameSize(window_->width(), window_->height());
-  unmuted = true;
+  unmuted_ = true;
   demoEnd_ = 1000;
 }
 
 void DemoSystem::reset() {
   releaseSound();
   if (window_) window_->kill();
-  devMode = true;
-  guiShown = false;
-  soundOn = true;
-  soundAllowed = true;
-  alternative = false;
+  devMode_ = true;
+  guiShown_ = false;
+  soundOn_ = true;
+  soundAllowed_ = true;
+  alternative_ = false;
   jumpTime_ = 0;
   songName_.clear();
   init();
@@ -62,8 +63,8 @@ bool DemoSystem::createWindowAndGL(const StartupSettings& settings) {
   }
   logEntry("window created, starting up openGL");
   projection_->init(settings.width(), settings.height());
-  soundAllowed = settings.sound;
-  alternative = settings.alternative;
+  soundAllowed_ = settings.sound;
+  alternative_ = settings.alternative;
   logEntry("openGL started, starting up GLEW");
   glewExperimental = GL_TRUE;
   if (glewInit() != GLEW_OK) logEntry("cannot initialize GLEW!");
@@ -74,12 +75,6 @@ bool DemoSystem::createWindowAndGL(const StartupSettings& settings) {
   return true;
 }
 
-void DemoSystem::killWindow() { window_->kill(); }
-
-void DemoSystem::setWindowTitle(const std::string& text) { platform::setWindowTitle(text); }
-
-void DemoSystem::swapBuffers() { platform::swapBuffers(); }
-
 // ---- clock and music -------------------------------------------------------
 
 bool DemoSystem::updateClock() {
@@ -89,12 +84,12 @@ bool DemoSystem::updateClock() {
 }
 
 void DemoSystem::loadMusic(const std::string& path) {
-  unmuted = true;
+  unmuted_ = true;
   sound_ = Sound::create();
   sound_->init();
   music_ = new SoundStream();
   music_->load(path);
-  Sound::setAudible(soundOn && soundAllowed);
+  Sound::setAudible(soundOn_ && soundAllowed_);
   music_->setVolume(1.0f);
 }
 
@@ -130,12 +125,12 @@ int DemoSystem::musicPosition() { return music_ ? music_->position() : 0; }
 int DemoSystem::musicLength() const { return music_ ? music_->length() : 0; }
 
 void DemoSystem::toggleMute() {
-  unmuted = !unmuted;
-  if (music_) music_->setVolume(unmuted ? 1.0f : 0.0f);
+  unmuted_ = !unmuted_;
+  if (music_) music_->setVolume(unmuted_ ? 1.0f : 0.0f);
 }
 
 void DemoSystem::setSoundOn(bool on) {
-  soundOn = on && soundAllowed;
+  soundOn_ = on && soundAllowed_;
   if (sound_ && music_) music_->setVolume(1.0f);
 }
 
@@ -156,9 +151,9 @@ void DemoSystem::releaseSound() {
 
 democore::Frame DemoSystem::frame() const {
   democore::Frame frame;
-  frame.time = time();
-  frame.alternative = alternative;
-  frame.devMode = devMode;
+  frame.time = timer_->time();
+  frame.alternative = alternative_;
+  frame.devMode = devMode_;
   frame.width = render::frameWidth();
   frame.height = render::frameHeight();
   return frame;
@@ -166,26 +161,25 @@ democore::Frame DemoSystem::frame() const {
 
 // ---- developer keys --------------------------------------------------------
 
-void DemoSystem::handleKeys(democore::DemoContext* production) {
-  if (!devMode) return;
-  if (guiShown && production && production->prodType == 1) {
-    if (demogui::GUIManager::instance().update()) return;
+void DemoSystem::handleKeys(const democore::KeyState& keys, demogui::GUIManager& gui,
+                            democore::DemoContext* production) {
+  if (!devMode_) return;
+  const bool overDemo = production && production->prodType == democore::kDemoProduction;
+  if (guiShown_ && overDemo) {
+    if (gui.update()) return;
   }
-  const int step = (platform::asyncKeyDown(vk::LShift) || platform::asyncKeyDown(vk::RShift) ||
-                    platform::asyncKeyDown(vk::Shift))
-                       ? 2
-                       : 1000;
+  const int step = (keys.held(vk::LShift) || keys.held(vk::RShift) || keys.held(vk::Shift)) ? 2 : 1000;
   // A tap shorter than a frame arrives as a press whose key is up again.
-  if (keyHeld(vk::Left) || keyPressed(vk::Left)) seekRelative(-step);
-  if (keyHeld(vk::Right) || keyPressed(vk::Right)) seekRelative(step);
-  if (keyPressed('J') && !onlyKeyRepeats('J')) jumpToJumpTime();
-  if (keyPressed('S')) toggleMute();
-  if (keyPressed(vk::Tab)) {
-    toggleGui();
+  if (keys.held(vk::Left) || keys.pressed(vk::Left)) seekRelative(-step);
+  if (keys.held(vk::Right) || keys.pressed(vk::Right)) seekRelative(step);
+  if (keys.pressedAnew('J')) jumpToJumpTime();
+  if (keys.pressed('S')) toggleMute();
+  if (keys.pressed(vk::Tab)) {
+    guiShown_ = !guiShown_;
     // The GUI's own update ran before Tab showed it; Ctrl+number typed right
     // after Tab can arrive in the same frame when frames are slow, and still
     // chooses the view the GUI opens in.
-    if (guiShown && production && production->prodType == 1) demogui::GUIManager::instance().switchViewOnKeys();
+    if (guiShown_ && overDemo) gui.switchViewOnKeys();
   }
-  if (production) production->handleKeys(*window_);
+  if (production) production->handleKeys(keys);
 }

@@ -1,18 +1,24 @@
 #pragma once
-// DemoSystem: the process-wide services a production asks its host for —
-// the demo clock and its control, the frame rate, the keyboard, the window
-// and its projection, the music, the loading bar and a few switches.
+// DemoSystem: the host's process-wide services — the demo clock and its
+// control, the frame rate, the window, the music, the settings the script
+// and the dialog make, and the developer keys of the host.
 //
-// It owns the GLWindow, its Projection, the DemoTimer and the sound objects.
-// Created on first instance(); init() is called once, first thing in main.
+// It owns the GLWindow, its Projection, the DemoTimer, the frame-rate
+// counter and the sound objects. Created on first instance(); runProduction
+// calls init() once, after a capture's preflight and before the production
+// is created. What the window,
+// the timer or the render module already answer (keys, drawing projections,
+// the loading bar, GL errors) is asked of them, not of this object.
+//
+// Productions do not look it up: the frame loop hands them the frame
+// (frame()) and the keyboard (the window's KeyState), and a Demo is handed
+// the system it plays on.
 
 #include <memory>
 #include <string>
 
 #include "app/GLWindow.h"
 #include "app/DemoTimer.h"
-#include "render/GLErrors.h"
-#include "render/LoadingBar.h"
 #include "render/Viewport.h"
 #include "sync/Frame.h"
 
@@ -21,6 +27,10 @@ class SoundStream;
 class StartupSettings;
 namespace democore {
 class DemoContext;
+class KeyState;
+}  // namespace democore
+namespace demogui {
+class GUIManager;
 }
 
 class DemoSystem {
@@ -28,30 +38,18 @@ class DemoSystem {
   static DemoSystem& instance();
 
   void init();
-  // Forgets the window, music and counters (tests start from a clean system).
+  // Forgets the window, music, settings and counters (tests start from a
+  // clean system).
   void reset();
 
   // ---- window and OpenGL ----
   bool createWindowAndGL(const StartupSettings& settings);
-  void killWindow();
-  void setWindowTitle(const std::string& text);
-  void swapBuffers();
   GLWindow& window() { return *window_; }
-  Projection& projection() { return *projection_; }
-  float aspect() const { return projection_->aspect(); }
-  void perspective() { render::perspective(); }
-  void ortho2D(int width, int height) { render::ortho2D(width, height); }
-  void orthoWindow() { render::orthoWindow(); }
-
-  // ---- keyboard ----
-  bool keyHeld(int vk) const { return window_->keyHeld(vk); }
-  bool keyPressed(int vk) const { return window_->keyPressed(vk); }
-  bool keyPressedWithControl(int vk) const { return window_->keyPressedWithControl(vk); }
-  bool keyPressedWithAlt(int vk) const { return window_->keyPressedWithAlt(vk); }
 
   // ---- clock and music ----
-  int time() const { return timer_->time(); }
-  float fps() const { return fps_.fps(); }
+  DemoTimer& timer() { return *timer_; }
+  const DemoTimer& timer() const { return *timer_; }
+  const FpsCounter& fpsCounter() const { return fps_; }
   // Advances the clock; returns true when it was pulled back to the music.
   bool updateClock();
   void loadMusic(const std::string& path);
@@ -60,37 +58,33 @@ class DemoSystem {
   void setPaused(bool paused);
   void seekRelative(int ms);
   void jumpToJumpTime();
+  // Position and length of the music in ms; 0 without music.
   int musicPosition();
   int musicLength() const;
   void toggleMute();
+  // The script's sound switch: on only where the dialog allowed sound.
   void setSoundOn(bool on);
-  bool isSoundOn() const { return soundOn && soundAllowed; }
+  bool isSoundOn() const { return soundOn_ && soundAllowed_; }
   void releaseSound();
   SoundStream* music() { return music_; }
-  DemoTimer& timer() { return *timer_; }
 
+  // ---- settings of the script and the dialog ----
   const std::string& songName() const { return songName_; }
   void setSongName(const std::string& name) { songName_ = name; }
   int jumpTime() const { return jumpTime_; }
   void setJumpTime(int ms) { jumpTime_ = ms; }
   int demoEnd() const { return demoEnd_; }
-  void setDemoEnd(int ms) { demoEnd_ = ms; }
-
-  // ---- switches ----
-  bool devMode = true;
-  bool guiShown = false;
-  void toggleGui() { guiShown = !guiShown; }
-  bool soundOn = true;
-  bool soundAllowed = true;
-  bool unmuted = true;
-  bool alternative = false;
-
-  // ---- loading bar ----
-  void addLoadingSteps(int n) { render::LoadingBar::instance().addSteps(n); }
-  void advanceLoading(int n) { render::LoadingBar::instance().advance(n); }
-  void drawLoadingBar() { render::LoadingBar::instance().draw(); }
-  int loadingTotal() const { return render::LoadingBar::instance().total(); }
-  int loadingDone() const { return render::LoadingBar::instance().done(); }
+  bool devMode() const { return devMode_; }
+  void setDevMode(bool on) { devMode_ = on; }
+  bool guiShown() const { return guiShown_; }
+  void setGuiShown(bool shown) { guiShown_ = shown; }
+  // The script's switch as set, before the dialog's box is applied.
+  bool soundOn() const { return soundOn_; }
+  bool soundAllowed() const { return soundAllowed_; }
+  void setSoundAllowed(bool allowed) { soundAllowed_ = allowed; }
+  bool unmuted() const { return unmuted_; }
+  bool alternative() const { return alternative_; }
+  void setAlternative(bool on) { alternative_ = on; }
 
   // ---- the frame handed down ----
   // The facts of the frame as they stand now: the demo time, the switches
@@ -98,15 +92,16 @@ class DemoSystem {
   democore::Frame frame() const;
 
   // ---- developer keys ----
-  // Then the production's own keys, handed the window's keyboard.
-  void handleKeys(democore::DemoContext* production);
-
-  // Writes the first pending OpenGL error under a label; true when there was one.
-  bool checkGLError(const std::string& label) { return render::checkGLError(label); }
+  // In developer mode: the GUI first when it is shown over the demo (it may
+  // keep the keys), then the host's keys (seek, jump, mute, Tab), then the
+  // production's own, handed the same keyboard.
+  void handleKeys(const democore::KeyState& keys, demogui::GUIManager& gui, democore::DemoContext* production);
 
  private:
   DemoSystem();
 
+  bool devMode_ = true;
+  bool guiShown_ = false;
   FpsCounter fps_;
   std::unique_ptr<GLWindow> window_;
   std::unique_ptr<Projection> projection_;
@@ -115,5 +110,9 @@ class DemoSystem {
   Sound* sound_ = nullptr;
   SoundStream* music_ = nullptr;
   std::string songName_;
+  bool soundOn_ = true;
+  bool soundAllowed_ = true;
+  bool unmuted_ = true;
+  bool alternative_ = false;
   std::unique_ptr<DemoTimer> timer_;
 };

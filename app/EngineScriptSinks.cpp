@@ -57,26 +57,27 @@ void ManagerResourceSink::setMaterial(const std::string& name, const MaterialBlo
   MeshManager::instance().setMaterial(name, material);
 }
 
-DemoSettingsSink::DemoSettingsSink(democore::DemoContext* production)
-    : demo_(dynamic_cast<democore::Demo*>(production)) {}
+DemoSettingsSink::DemoSettingsSink(DemoSystem& system, democore::DemoContext* production)
+    : system_(system), demo_(dynamic_cast<democore::Demo*>(production)) {}
 
-void DemoSettingsSink::setSoundOn(bool on) { DemoSystem::instance().setSoundOn(on); }
+void DemoSettingsSink::setSoundOn(bool on) { system_.setSoundOn(on); }
 
-void DemoSettingsSink::setDevMode(bool on) { DemoSystem::instance().devMode = on; }
+void DemoSettingsSink::setDevMode(bool on) { system_.setDevMode(on); }
 
-void DemoSettingsSink::setSongName(const std::string& name) { DemoSystem::instance().setSongName(name); }
+void DemoSettingsSink::setSongName(const std::string& name) { system_.setSongName(name); }
 
 void DemoSettingsSink::setEndTime(int ms) {
   if (demo_) demo_->setEndTime(ms);
 }
 
-void DemoSettingsSink::setJumpTime(int ms) { DemoSystem::instance().setJumpTime(ms); }
+void DemoSettingsSink::setJumpTime(int ms) { system_.setJumpTime(ms); }
 
 void DemoSettingsSink::addTimelineEntry(const std::string& sceneName, int start, int end, int priority) {
   if (demo_) demo_->addTimelineEntry(sceneName, start, end, priority);
 }
 
-EngineScriptSinks::EngineScriptSinks(democore::DemoContext* production) : settings_(production) {
+EngineScriptSinks::EngineScriptSinks(DemoSystem& system, democore::DemoContext* production)
+    : settings_(system, production) {
   resources = &resources_;
   this->production = &settings_;
 }

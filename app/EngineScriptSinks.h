@@ -1,11 +1,11 @@
 #pragma once
 // The engine's side of the script reader's sinks: resource blocks become
 // texture settings, render targets, mesh settings and materials in the
-// texture and mesh managers; production blocks become DemoSystem settings
-// and the end time and timeline entries of a Demo.
+// texture and mesh managers; production blocks become settings of the
+// DemoSystem handed in and the end time and timeline entries of a Demo.
 //
-// Use: `EngineScriptSinks sinks(production); ScriptLoader loader(sinks);`
-// then load as usual. The poem disk, which reads only resource blocks
+// Use: `EngineScriptSinks sinks(system, production); ScriptLoader
+// loader(sinks);` then load as usual. The poem disk, which reads only resource blocks
 // besides its own, is handed engineResourceSink().
 //
 // What it does NOT do: decide anything about the script's text; every check
@@ -13,6 +13,7 @@
 
 #include "script/ScriptSinks.h"
 
+class DemoSystem;
 namespace democore {
 class Demo;
 class DemoContext;
@@ -30,12 +31,12 @@ class ManagerResourceSink final : public ResourceSink {
   void setMaterial(const std::string& name, const MaterialBlock& material) override;
 };
 
-// The system switches, song and jump time go to DemoSystem whatever the
+// The system switches, song and jump time go to the DemoSystem whatever the
 // production; the end time and the timeline only to a production that is a
 // Demo (for any other they are dropped).
 class DemoSettingsSink final : public ProductionSink {
  public:
-  explicit DemoSettingsSink(democore::DemoContext* production);
+  DemoSettingsSink(DemoSystem& system, democore::DemoContext* production);
 
   void setSoundOn(bool on) override;
   void setDevMode(bool on) override;
@@ -45,13 +46,14 @@ class DemoSettingsSink final : public ProductionSink {
   void addTimelineEntry(const std::string& sceneName, int start, int end, int priority) override;
 
  private:
+  DemoSystem& system_;
   democore::Demo* demo_;
 };
 
 // Both sinks for one production, as the loader takes them.
 class EngineScriptSinks : public ScriptSinks {
  public:
-  explicit EngineScriptSinks(democore::DemoContext* production);
+  EngineScriptSinks(DemoSystem& system, democore::DemoContext* production);
   // The pointers above point into this object.
   EngineScriptSinks(const EngineScriptSinks&) = delete;
   EngineScriptSinks& operator=(const EngineScriptSinks&) = delete;

@@ -87,6 +87,7 @@ void GLWindow::handleMessage(const platform::Message& m) {
     case MessageType::KeyDown:
       if (m.key >= 0 && m.key < 256) {
         pressed_[m.key] = 1;
+        if (!m.repeat && !held_[m.key]) pressedAnew_[m.key] = 1;
         // Once one press of the frame was made with Ctrl, the frame has the shortcut.
         if (held_[vk::Control]) pressedWithControl_[m.key] = 1;
         held_[m.key] = 1;

@@ -2,7 +2,7 @@
 // The output window with its OpenGL context, and the keyboard, mouse and
 // size state that its window procedure keeps from the messages of the queue.
 // It reports its drawable size to the render module whenever it changes, and
-// is the keyboard (KeyState) the frame loop hands the production.
+// is the keyboard (KeyState) the frame loop hands down to the production.
 
 #include <array>
 #include <string>
@@ -27,13 +27,15 @@ class GLWindow : public democore::KeyState {
   // Ends the key-down edges; dispatchFrameMessage does this first every frame.
   void clearKeyEdges() {
     pressed_.fill(0);
+    pressedAnew_.fill(0);
     pressedWithControl_.fill(0);
     pressedWithAlt_.fill(0);
   }
 
   // The window procedure: turns one message into key, mouse and size state.
   // A key-down sets its edge, which lasts until the next frame begins; the
-  // keyboard's auto-repeat sends further key-downs, each a new edge.
+  // keyboard's auto-repeat sends further key-downs, each a new edge; only a
+  // key-down of a key that was up (and not marked a repeat) presses it anew.
   void handleMessage(const platform::Message& message);
 
   bool keyHeld(int vk) const { return vk >= 0 && vk < 256 && held_[vk] != 0; }
@@ -44,6 +46,7 @@ class GLWindow : public democore::KeyState {
   bool keyPressedWithAlt(int vk) const { return vk >= 0 && vk < 256 && pressedWithAlt_[vk] != 0; }
   bool held(int vk) const override { return keyHeld(vk); }
   bool pressed(int vk) const override { return keyPressed(vk); }
+  bool pressedAnew(int vk) const override { return vk >= 0 && vk < 256 && pressedAnew_[vk] != 0; }
   bool leftButton() const { return leftButton_; }
   bool rightButton() const { return rightButton_; }
   float mouseX() const { return mouseX_; }
@@ -74,6 +77,7 @@ class GLWindow : public democore::KeyState {
   std::string className_ = "DemoGL";
   bool alwaysOnTop_ = false;
   std::array<unsigned char, 256> pressed_{};
+  std::array<unsigned char, 256> pressedAnew_{};
   std::array<unsigned char, 256> held_{};
   std::array<unsigned char, 256> pressedWithControl_{};
   std::array<unsigned char, 256> pressedWithAlt_{};

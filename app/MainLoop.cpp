@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <sstream>
 
@@ -19,7 +20,6 @@
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
 #include "gui/GUIManager.h"
-#include "gui/SyncEditInput.h"
 #include "math/Random.h"
 #include "platform/Platform.h"
 #include "poemdisk/PoetryDisk.h"
@@ -29,6 +29,7 @@
 #include "app/DemoGuiHost.h"
 #include "app/ReloadOnSave.h"
 #include "render/DebugOverlay.h"
+#include "render/GLErrors.h"
 #include "app/DemoSystem.h"
 #include "app/CommandLine.h"
 #include "base/Keys.h"
@@ -46,7 +47,7 @@ const uint32_t kCaptureSeed = 1;
 
 std::string developerTitle(const DemoSystem& system) {
   std::ostringstream text;
-  text << "time = " << system.time() << " fps = " << system.fps();
+  text << "time = " << system.timer().time() << " fps = " << system.fpsCounter().fps();
   return text.str();
 }
 
@@ -54,9 +55,9 @@ std::string developerTitle(const DemoSystem& system) {
 // Every error flag still set after a frame is drawn, logged under the
 // frame's number. GL keeps one flag per kind, so a few calls empty the queue;
 // the cap guards against a context that keeps reporting (a lost context).
-void checkFrameForGLErrors(DemoSystem& system, long frame) {
+void checkFrameForGLErrors(long frame) {
   const std::string label = "after frame " + std::to_string(frame);
-  for (int i = 0; i < 8 && system.checkGLError(label); ++i) {
+  for (int i = 0; i < 8 && render::checkGLError(label); ++i) {
   }
 }
 #endif
@@ -75,8 +76,7 @@ void registerFonts() {
 // only once the script is read). A script that gave no end time ends the
 // demo at once whatever the start; that is the script's fault, logged
 // already, not the start time's.
-bool startIsBeforeEnd(const democore::Demo& demo) {
-  const int startMs = commandLine().startMs;
+bool startIsBeforeEnd(const democore::Demo& demo, int startMs) {
   if (startMs <= 0 || demo.endTime() <= 0 || startMs < demo.endTime()) return true;
   const std::string reason = "--start " + std::to_string(startMs) + " is not before the production's end (" +
                              std::to_string(demo.endTime()) + " ms)";
@@ -94,35 +94,81 @@ democore::Frame handFrameDown(const DemoSystem& system) {
 }
 
 // Loads the graphics resources, fonts and scenes, then starts the production.
-void startUp(democore::Demo& demo) {
+void startUp(democore::Demo& demo, DemoSystem& system, demogui::GUIManager& gui, const CommandLine& options) {
   TextureManager::instance().startFBOManager();
   TextureManager::instance().loadImages();
   MeshManager::instance().loadMeshes();
   registerFonts();
-  demomath::seedRandom(commandLine().capturePath.empty() ? platform::timeMs() : kCaptureSeed);
-  demogui::startGUI(programGuiHost(&demo));
+  demomath::seedRandom(options.capturePath.empty() ? platform::timeMs() : kCaptureSeed);
+  demogui::startGUI(gui, programGuiHost(&demo), FontManager::instance().getFont("guifont"));
   for (const scenes::SceneType& type : scenes::sceneTypes()) demo.addScene(type.name, type.make(), type.paramNamespace);
-  if (commandLine().sharp) Capture::sizeTargetsForOutput(commandLine().modeWidth, commandLine().modeHeight);
+  if (options.sharp) Capture::sizeTargetsForOutput(options.modeWidth, options.modeHeight);
   TextureManager::instance().uploadTextures();
   ShaderManager::instance().loadShaders();
   demo.initScenes();
   demo.start();
-  const int startMs = commandLine().startMs;
-  if (startMs > 0) DemoSystem::instance().seekRelative(startMs);
+  if (options.startMs > 0) system.seekRelative(options.startMs);
 }
 
 // The poem disk draws only text: the pictures (for the font pages), the
 // fonts and the GUI; it has no scenes, meshes or shaders.
-void startUpPoemDisk(poemdisk::PoetryDisk& disk) {
+void startUpPoemDisk(poemdisk::PoetryDisk& disk, demogui::GUIManager& gui) {
   TextureManager::instance().startFBOManager();
   TextureManager::instance().loadImages();
   registerFonts();
   demomath::seedRandom(platform::timeMs());
-  demogui::startGUI(programGuiHost(&disk));
+  demogui::startGUI(gui, programGuiHost(&disk), FontManager::instance().getFont("guifont"));
   TextureManager::instance().uploadTextures();
   disk.useDrawResources(FontManager::instance(), TextureManager::instance());
   disk.initScenes();
   disk.start();
+}
+
+// What a run plays, the demo or the poem disk, behind one interface: each
+// is opened (script, dialog, window, music) and started up its own way.
+class Production {
+ public:
+  virtual ~Production() = default;
+  virtual democore::DemoContext& context() = 0;
+  // True when the window is open and the production can start.
+  virtual bool open(Startup& startup) = 0;
+  // Loads what it draws with, starts the GUI over it and starts it.
+  virtual void startUp(DemoSystem& system, demogui::GUIManager& gui, const CommandLine& options) = 0;
+  // The demo, for what only it has (a capture, reloads, its notices); null
+  // for the poem disk.
+  virtual democore::Demo* demo() { return nullptr; }
+};
+
+class DemoProduction final : public Production {
+ public:
+  explicit DemoProduction(DemoSystem& system) : demo_(democore::kDemoProduction, "data/script.txt", system) {}
+  democore::DemoContext& context() override { return demo_; }
+  bool open(Startup& startup) override { return startup.open(demo_); }
+  void startUp(DemoSystem& system, demogui::GUIManager& gui, const CommandLine& options) override {
+    ::startUp(demo_, system, gui, options);
+  }
+  democore::Demo* demo() override { return &demo_; }
+
+ private:
+  democore::Demo demo_;
+};
+
+class PoemDiskProduction final : public Production {
+ public:
+  explicit PoemDiskProduction(const std::string& script)
+      : disk_(democore::kPoemDiskProduction, script, &engineResourceSink()) {}
+  democore::DemoContext& context() override { return disk_; }
+  bool open(Startup& startup) override { return startup.open(disk_); }
+  void startUp(DemoSystem&, demogui::GUIManager& gui, const CommandLine&) override { startUpPoemDisk(disk_, gui); }
+
+ private:
+  poemdisk::PoetryDisk disk_;
+};
+
+// The production the options ask for; nothing is read yet.
+std::unique_ptr<Production> makeProduction(const CommandLine& options, DemoSystem& system) {
+  if (options.poemdisk) return std::make_unique<PoemDiskProduction>(options.poemdiskScript);
+  return std::make_unique<DemoProduction>(system);
 }
 
 // Tests make frames slow (as on a machine without a graphics card) by
@@ -176,7 +222,6 @@ class SlowFrames {
 
 namespace {
 std::array<unsigned char, 256> g_fresh{};        // a new press came this frame
-std::array<unsigned char, 256> g_repeatOnly{};   // only repeats came this frame
 std::array<unsigned char, 256> g_upDeferred{};   // a tap's key-up, for the next frame
 std::array<unsigned char, 256> g_modifierUsed{};  // held while another key went down this frame
 // The mouse buttons likewise: 0 left, 1 right.
@@ -195,13 +240,10 @@ constexpr int kModifiers[] = {vk::Shift, vk::Control, vk::Menu, vk::LShift, vk::
 bool isModifier(int vk) { return std::find(std::begin(kModifiers), std::end(kModifiers), vk) != std::end(kModifiers); }
 }  // namespace
 
-bool onlyKeyRepeats(int vk) { return vk >= 0 && vk < 256 && g_repeatOnly[vk] != 0; }
-
 bool takeFrameMessages(GLWindow& window, int* quitCode) {
   // An edge belongs to the frame whose message step delivered it.
   window.clearKeyEdges();
   g_fresh.fill(0);
-  g_repeatOnly.fill(0);
   g_modifierUsed.fill(0);
   // A key pressed and let go within one frame stays down for that frame,
   // as it would at one message a frame, so code that looks at held keys
@@ -240,7 +282,6 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
     if (keyDown && key) {
       const bool repeat = message.repeat || window.keyHeld(message.key);
       if (!repeat) g_fresh[message.key] = 1;
-      g_repeatOnly[message.key] = !g_fresh[message.key];
       g_upDeferred[message.key] = 0;
       // Ctrl+S typed quickly often lets Ctrl go before S: a modifier held
       // when a key went down this frame stays down for the frame, so the
@@ -272,14 +313,164 @@ bool takeFrameMessages(GLWindow& window, int* quitCode) {
   return false;
 }
 
-int runProduction() {
+namespace {
+
+// One run of a production whose window opened: its start-up, the frame
+// loop and the shutdown, in the fixed order.
+class Run {
+ public:
+  Run(const CommandLine& options, DemoSystem& system, demogui::GUIManager& gui, Production& production,
+      std::unique_ptr<Capture> capture)
+      : options_(options),
+        system_(system),
+        gui_(gui),
+        production_(production.context()),
+        demo_(production.demo()),
+        capture_(std::move(capture)) {
+    production.startUp(system_, gui_, options_);
+  }
+
+  // A capture's output, the start time and, in developer mode, the watched
+  // files; false when the run ends before its first frame (exitCode says
+  // how).
+  bool begin();
+  // The frame loop: one pass per frame, in the README's order, while the
+  // production runs.
+  void loop();
+  // Unsaved sync edits kept, the capture finished, the production stopped
+  // and what was never used logged.
+  void end();
+  int exitCode() const { return exitCode_; }
+
+ private:
+  const CommandLine& options_;
+  DemoSystem& system_;
+  demogui::GUIManager& gui_;
+  democore::DemoContext& production_;
+  democore::Demo* demo_;  // null for the poem disk
+  std::unique_ptr<Capture> capture_;
+  std::string captureError_;
+  std::unique_ptr<ReloadOnSave> saves_;
+  int exitCode_ = 0;
+};
+
+bool Run::begin() {
+  // A capture drives the clock itself: frame k at start + k * 1000 / fps.
+  // One that cannot open its output draws no frame.
+  if (capture_ && demo_ && !capture_->begin(*demo_, captureError_)) {
+    exitCode_ = Capture::refuse(captureError_);
+    return false;
+  }
+  if (!capture_ && demo_ && !startIsBeforeEnd(*demo_, options_.startMs)) {
+    exitCode_ = 2;
+    return false;
+  }
+  if (capture_ && demo_) {
+    // The updates before the first frame, as the loop's steps 1, 2 and 8
+    // run them, without drawing.
+    capture_->preRoll([this](int time) {
+      system_.timer().seek(time);
+      democore::SyncManager::instance().setTime(system_.timer().time());
+      democore::SyncManager::instance().updateBeats();
+      demo_->update(handFrameDown(system_));
+    });
+  }
+  // Developer mode: files saved in an editor are reloaded, and what the
+  // reloads report is shown in the debug text. Nothing of it otherwise.
+  if (demo_ && !capture_ && system_.devMode()) {
+    saves_ = std::make_unique<ReloadOnSave>(demo_, WatchedPaths::of(demo_->scriptPath()));
+    demo_->setReloadListener([this] { saves_->report().begin(); });
+  }
+  return true;
+}
+
+void Run::loop() {
+  const long frameLimit = options_.frames;
+  long frames = 0;
+  SlowFrames slow;
+  const int testFrameDelayMs = testFrameDelay();
+  bool running = true;
+  while (running) {
+    const std::int64_t frameStart = ReloadOnSave::nowMs();
+    slow.begin(frameStart);
+    if (capture_) {
+      capture_->setFrameClock();                                 // 1. clock of the capture
+    } else {
+      system_.updateClock();                                     // 1. clock follows the music
+    }
+    democore::SyncManager::instance().setTime(system_.timer().time());  // 2. beats at the new time
+    democore::SyncManager::instance().updateBeats();
+    platform::setWindowTitle(system_.devMode() ? developerTitle(system_) : kWindowTitle);  // 3. title
+    running = capture_ ? capture_->keepRunning() : production_.isRunning();  // 4. end test
+    int quitCode = 0;
+    if (takeFrameMessages(system_.window(), &quitCode)) {        // 5. last frame's key edges end,
+      running = false;                                           //    every pending window message
+      exitCode_ = quitCode;
+    }
+    // An Escape that just arrived ends the run with this frame, not the
+    // next: at a frame rate of one a second that is a second sooner.
+    if (running && !capture_) running = production_.isRunning();
+    DebugOverlay::instance().clear();                            // 6. debug text emptied
+    if (!capture_) system_.handleKeys(system_.window(), gui_, &production_);  // 7. developer keys
+    if (saves_) saves_->poll(ReloadOnSave::nowMs());             //    and saved files
+    const democore::Frame frame = handFrameDown(system_);        //    this frame's facts go down
+    slow.mark("the keys and reloads");
+    production_.update(frame);                                   // 8. fixed ticks
+    slow.mark("the scenes' ticks");
+    RenderStats::instance().reset();                             // 9. counters
+    demogui::pollInput();                                        // 10. GUI input
+    glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);  // 11. clear
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    production_.draw(frame);                                     // 12. scenes
+    slow.mark(demo_ && !demo_->slowestDraw().empty() ? "drawing the scenes (the slowest: " + demo_->slowestDraw() + ")"
+                                                     : std::string("drawing the scenes"));
+    if (capture_) capture_->grabFrame();                         //     the picture, without GUI or debug text
+    if (system_.guiShown()) gui_.draw();                         // 13. GUI
+    if (system_.guiShown()) slow.mark("drawing the GUI");
+    if (saves_) saves_->frameDone(DebugOverlay::instance(), ReloadOnSave::nowMs());  //     what reloads reported
+    if (demo_ && system_.devMode()) {
+      for (const std::string& line : demo_->notices()) DebugOverlay::instance().addLine(line);
+    }
+    if (system_.devMode()) slow.show(DebugOverlay::instance());
+    DebugOverlay::instance().draw(system_.guiShown());           // 14. debug text
+#ifdef LH_CHECK_GL_EVERY_FRAME
+    checkFrameForGLErrors(frames);                               //     test builds: no error may pass unseen
+#endif
+    platform::swapBuffers();                                     // 15. show it
+    slow.mark("showing the frame");
+    if (testFrameDelayMs > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(testFrameDelayMs));
+      slow.mark("the test's pause after the frame");
+    }
+    slow.frameDone(ReloadOnSave::nowMs() - frameStart);
+    ++frames;
+    if (frameLimit > 0 && frames >= frameLimit) running = false;
+  }                                                              // 16. again while running
+}
+
+void Run::end() {
+  if (demo_) demo_->setReloadListener(nullptr);
+  // Sync edits of the music view not saved are kept beside the script.
+  if (demo_ && !capture_ && system_.devMode()) gui_.syncEditor().saveUnsavedCopy(&programGuiHost(demo_));
+  saves_.reset();
+  if (capture_ && !captureError_.empty()) capture_.reset();
+  if (capture_) exitCode_ = capture_->end();
+
+  production_.stop();
+  TextureManager::instance().dumpUnusedImages();
+  ShaderManager::instance().dumpUnusedShaders();
+}
+
+}  // namespace
+
+int runProduction(const CommandLine& options) {
   DemoSystem& system = DemoSystem::instance();
-  platform::setUnattended(commandLine().noDialog || !platform::videoAvailable());
+  platform::setUnattended(options.noDialog || !platform::videoAvailable());
 
   // A capture that could not write its output ends before anything loads.
   std::unique_ptr<Capture> capture;
-  if (!commandLine().capturePath.empty()) {
-    capture = std::make_unique<Capture>(commandLine());
+  if (!options.capturePath.empty()) {
+    capture = std::make_unique<Capture>(options);
     std::string reason;
     if (!capture->preflight(reason)) return Capture::refuse(reason);
   }
@@ -288,135 +479,20 @@ int runProduction() {
   // Script, dialog, window and music; the window closes after the
   // production is deleted.
   Startup startup;
-  democore::Demo* demo = nullptr;
-  poemdisk::PoetryDisk* disk = nullptr;
-  democore::DemoContext* production = nullptr;
-  if (commandLine().poemdisk) {
-    disk = new poemdisk::PoetryDisk(3, commandLine().poemdiskScript, &engineResourceSink());
-    production = disk;
-    startup.open(*disk);
-  } else {
-    demo = new democore::Demo(1, "data/script.txt");
-    production = demo;
-    startup.open(*demo);
-  }
-  const StartupSettings* settings = startup.settings();
+  std::unique_ptr<Production> production = makeProduction(options, system);
   int exitCode = 0;
-
-  if (production->isInitialised()) {
-    if (demo) {
-      startUp(*demo);
-    } else {
-      startUpPoemDisk(*disk);
-    }
-
-    // A capture drives the clock itself: frame k at start + k * 1000 / fps.
-    // One that cannot open its output draws no frame.
-    bool running = true;
-    std::string captureError;
-    if (capture && !capture->begin(*demo, captureError)) {
-      exitCode = Capture::refuse(captureError);
-      running = false;
-    } else if (!capture && demo && !startIsBeforeEnd(*demo)) {
-      exitCode = 2;
-      running = false;
-    } else if (capture) {
-      // The updates before the first frame, as the loop's steps 1, 2 and 8
-      // run them, without drawing.
-      capture->preRoll([&](int time) {
-        system.timer().seek(time);
-        democore::SyncManager::instance().setTime(system.time());
-        democore::SyncManager::instance().updateBeats();
-        demo->update(handFrameDown(system));
-      });
-    }
-
-    // Developer mode: files saved in an editor are reloaded, and what the
-    // reloads report is shown in the debug text. Nothing of it otherwise.
-    std::unique_ptr<ReloadOnSave> saves;
-    if (running && demo && !capture && system.devMode) {
-      saves = std::make_unique<ReloadOnSave>(demo, WatchedPaths::of(demo->scriptPath()));
-      demo->setReloadListener([&saves] { saves->report().begin(); });
-    }
-
-    // The frame loop: one pass per frame, in this order, at least once.
-    const long frameLimit = commandLine().frames;
-    long frames = 0;
-    SlowFrames slow;
-    const int testFrameDelayMs = testFrameDelay();
-    while (running) {
-      const std::int64_t frameStart = ReloadOnSave::nowMs();
-      slow.begin(frameStart);
-      if (capture) {
-        capture->setFrameClock();                                // 1. clock of the capture
-      } else {
-        system.updateClock();                                    // 1. clock follows the music
-      }
-      democore::SyncManager::instance().setTime(system.time());  // 2. beats at the new time
-      democore::SyncManager::instance().updateBeats();
-      system.setWindowTitle(system.devMode ? developerTitle(system) : kWindowTitle);  // 3. title
-      running = capture ? capture->keepRunning() : production->isRunning();  // 4. end test
-      int quitCode = 0;
-      if (takeFrameMessages(system.window(), &quitCode)) {       // 5. last frame's key edges end,
-        running = false;                                         //    every pending window message
-        exitCode = quitCode;
-      }
-      // An Escape that just arrived ends the run with this frame, not the
-      // next: at a frame rate of one a second that is a second sooner.
-      if (running && !capture) running = production->isRunning();
-      DebugOverlay::instance().clear();                          // 6. debug text emptied
-      if (!capture) system.handleKeys(production);               // 7. developer keys
-      if (saves) saves->poll(ReloadOnSave::nowMs());             //    and saved files
-      const democore::Frame frame = handFrameDown(system);       //    this frame's facts go down
-      slow.mark("the keys and reloads");
-      production->update(frame);                                 // 8. fixed ticks
-      slow.mark("the scenes' ticks");
-      RenderStats::instance().reset();                           // 9. counters
-      demogui::pollInput();                                      // 10. GUI input
-      glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);  // 11. clear
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      production->draw(frame);                                   // 12. scenes
-      slow.mark(demo && !demo->slowestDraw().empty() ? "drawing the scenes (the slowest: " + demo->slowestDraw() + ")"
-                                                     : std::string("drawing the scenes"));
-      if (capture) capture->grabFrame();                         //     the picture, without GUI or debug text
-      if (system.guiShown) demogui::GUIManager::instance().draw();  // 13. GUI
-      if (system.guiShown) slow.mark("drawing the GUI");
-      if (saves) saves->frameDone(DebugOverlay::instance(), ReloadOnSave::nowMs());  //     what reloads reported
-      if (demo && system.devMode) {
-        for (const std::string& line : demo->notices()) DebugOverlay::instance().addLine(line);
-      }
-      if (system.devMode) slow.show(DebugOverlay::instance());
-      DebugOverlay::instance().draw(system.guiShown);            // 14. debug text
-#ifdef LH_CHECK_GL_EVERY_FRAME
-      checkFrameForGLErrors(system, frames);                     //     test builds: no error may pass unseen
-#endif
-      system.swapBuffers();                                      // 15. show it
-      slow.mark("showing the frame");
-      if (testFrameDelayMs > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(testFrameDelayMs));
-        slow.mark("the test's pause after the frame");
-      }
-      slow.frameDone(ReloadOnSave::nowMs() - frameStart);
-      ++frames;
-      if (frameLimit > 0 && frames >= frameLimit) running = false;
-    }                                                            // 16. again while running
-    if (demo) demo->setReloadListener(nullptr);
-    // Sync edits of the music view not saved are kept beside the script.
-    if (demo && !capture && system.devMode) demogui::syncEditor().saveUnsavedCopy(&programGuiHost(demo));
-    saves.reset();
-    if (capture && !captureError.empty()) capture.reset();
-    if (capture) exitCode = capture->end();
-
-    production->stop();
-    TextureManager::instance().dumpUnusedImages();
-    ShaderManager::instance().dumpUnusedShaders();
-  } else if (!system.window().isOpen() && settings && settings->ok) {
+  if (production->open(startup)) {
+    Run run(options, system, programGui(), *production, std::move(capture));
+    if (run.begin()) run.loop();
+    run.end();
+    exitCode = run.exitCode();
+  } else if (!system.window().isOpen() && startup.settings() && startup.settings()->ok) {
     // The user confirmed the dialog but no window could be opened: the demo
     // could show nothing, which is a failure, not a normal end.
     exitCode = 1;
   }
 
-  delete production;
+  production.reset();
   startup.close();
   return exitCode;
 }

@@ -3,8 +3,11 @@
 
 #include "app/GLWindow.h"
 
-// Plays the production; returns the process exit code.
-int runProduction();
+struct CommandLine;
+
+// Plays the production the options name (the demo, or the poem disk) with
+// the options of this run; returns the process exit code.
+int runProduction(const CommandLine& options);
 
 // The frame loop's message step: the key-down edges of the last frame end,
 // then every message waiting in the queue is handled (at most
@@ -15,8 +18,3 @@ int runProduction();
 // after it stay queued.
 constexpr int kMaxFrameMessages = 10000;
 bool takeFrameMessages(GLWindow& window, int* quitCode);
-// True when every key-down of this key that the last message step took was
-// the keyboard repeating a key held down, not a new press. Keys that act
-// once per press (the reloads, the jump) ask this; the window's own edge is
-// set by every repeat, as typing in the GUI wants.
-bool onlyKeyRepeats(int vk);

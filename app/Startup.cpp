@@ -7,6 +7,7 @@
 #include "app/Sound.h"
 #include "app/StartupSettings.h"
 #include "base/Log.h"
+#include "render/LoadingBar.h"
 #include "poemdisk/PoetryDisk.h"
 
 Startup::Startup() = default;
@@ -19,16 +20,17 @@ bool Startup::openWindowAndMusic(bool loadEmptySongName) {
   if (!system.createWindowAndGL(*settings_)) return false;
   logEntry("loading sound ", system.songName());
   opened_ = true;
-  system.addLoadingSteps(30);
-  system.advanceLoading(2);
-  system.drawLoadingBar();
+  render::LoadingBar& loading = render::LoadingBar::instance();
+  loading.addSteps(30);
+  loading.advance(2);
+  loading.draw();
   if (loadEmptySongName || !system.songName().empty()) {
     system.loadMusic("data\\audio\\" + system.songName());
     // A machine without a sound card is a normal case: the demo runs silent
     // on the system timer, and the log says so once.
     if (!Sound::isOpen()) logEntry("no sound device could be opened: the music stays silent and the demo runs on the system timer");
   }
-  system.advanceLoading(28);
+  loading.advance(28);
   return true;
 }
 
@@ -54,6 +56,6 @@ bool Startup::open(poemdisk::PoetryDisk& disk) {
 void Startup::close() {
   DemoSystem& system = DemoSystem::instance();
   if (opened_) system.releaseSound();
-  system.killWindow();
+  system.window().kill();
   opened_ = false;
 }

@@ -16,7 +16,7 @@ const char* const kDialogCaption = "the lumenhaven";
 }  // namespace
 
 bool StartupSettings::runDialog() {
-  const bool developerMode = DemoSystem::instance().devMode;
+  const bool developerMode = DemoSystem::instance().devMode();
   if (commandLine().noDialog) {
     takePreselection(developerMode);
     applyCommandLine();

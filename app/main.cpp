@@ -1,5 +1,7 @@
-// The entry point: wires the system together in its fixed start-up order,
-// runs the frame loop, and tears down in the fixed shutdown order.
+// The entry point: reads the command line (usage, --help and --version end
+// here), finds the data folder, opens the log, then hands the options to
+// runProduction (app/MainLoop.h), which starts the production up in the
+// fixed order, runs the frame loop and shuts down.
 
 #include <iostream>
 #include <string>
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     std::cout << "lumenhaven " << LH_VERSION << "\n";
     return 0;
   }
+  // The configuration dialog reads the options of the run from here.
   setCommandLine(options);
   const Locations locations = findLocations(options.dataFolder, machineFacts());
   if (!locations.error.empty()) {
@@ -34,5 +37,5 @@ int main(int argc, char** argv) {
   }
   files::setDataFolder(locations.dataFolder);
   openLog(locations);
-  return runProduction();
+  return runProduction(options);
 }

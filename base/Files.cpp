@@ -74,7 +74,6 @@ std::string g_dataFolder;
 }  // namespace
 
 void setDataFolder(const std::string& folder) { g_dataFolder = folder; }
-const std::string& dataFolder() { return g_dataFolder; }
 
 std::string resolvePath(const std::string& enginePath) {
   std::string path = enginePath;

@@ -1,15 +1,16 @@
 #pragma once
-// File helpers: plain functions without state, used by the script reader,
-// the resource managers and the spline files.
+// File helpers: plain functions used by the script reader, the resource
+// managers and the spline files. Their one piece of state is the data
+// folder (below), set once at start-up.
 //
 // Engine paths are written with '\' ("data\graphics\" + name). They stay that
 // way in log texts; only here, at the file-system call, is '\' turned into
 // '/'. Files are found case-insensitively, one path component at a time,
 // because the data was authored on a system that ignores case.
 //
-// The one setting kept here is where "data" points: engine paths all begin
-// with the data folder's name, and the program may find that folder
-// elsewhere than in the working directory (see setDataFolder).
+// That setting is where "data" points: engine paths all begin with the data
+// folder's name, and the program may find that folder elsewhere than in the
+// working directory (see setDataFolder).
 
 #include <cstdint>
 #include <string>
@@ -49,7 +50,6 @@ std::string resolvePath(const std::string& enginePath);
 // program logs keep naming "data\...". Empty (the default) leaves them
 // relative to the working directory.
 void setDataFolder(const std::string& folder);
-const std::string& dataFolder();
 
 // The largest file of each kind that is read whole. The shipped data is far
 // below these; a larger file is a mistake (or a device) and reading it would

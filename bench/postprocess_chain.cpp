@@ -46,7 +46,7 @@ void chain(benchmark::State& state, int targets, const std::function<void(PostPr
     glColor4f(1, 1, 1, 1);
     post.drawTextureFullScreen("title.png");
     effects(post);
-    DemoSystem::instance().swapBuffers();
+    platform::swapBuffers();
     glFinish();
   }
   logging::redirect(nullptr);

@@ -23,6 +23,7 @@
 #include "base/Log.h"
 #include "app/StartupSettings.h"
 #include "app/Demo.h"
+#include "app/DemoSystem.h"
 #include "render/SceneContext.h"
 
 namespace {
@@ -31,7 +32,7 @@ void frame(render::Scene& scene, render::SceneContext& context) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   scene.draw(DemoSystem::instance().frame(), context);
-  DemoSystem::instance().swapBuffers();
+  platform::swapBuffers();
   glFinish();
 }
 
@@ -106,7 +107,7 @@ Batches& batches() {
   std::ostringstream quiet;
   logging::redirect(&quiet);
   const render::SceneContext context = democore::sceneContextFor("mordvale");
-  DemoSystem::instance().perspective();
+  render::perspective();
   gluLookAt(0, 25, -40, 0, 25, 0, 0, 1, 0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);

@@ -55,8 +55,8 @@ inline std::filesystem::path enterDataFolder() {
 // Reads data/script.txt; false when there is none.
 inline bool loadScript() {
   if (!std::filesystem::exists("data/script.txt")) return false;
-  NullProduction production(1);  // a demo production that only receives the script's blocks
-  EngineScriptSinks sinks(&production);
+  NullProduction production(democore::kDemoProduction);  // a demo production that only receives the script's blocks
+  EngineScriptSinks sinks(DemoSystem::instance(), &production);
   ScriptLoader loader(sinks);
   loader.load("data/script.txt", &production);
   return true;
@@ -86,7 +86,7 @@ inline bool startResources() {
   fonts.addFont("din", "data/fonts/din.fnt", "din.png");
   textures.uploadTextures();
   ShaderManager::instance().loadShaders();
-  DemoSystem::instance().perspective();
+  render::perspective();
   return true;
 }
 

@@ -16,12 +16,13 @@
 #include "app/SplineFiles.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"
+#include "app/DemoSystem.h"
 
 namespace {
 
 class BenchDemo : public democore::Demo {
  public:
-  BenchDemo() : Demo(1, NoStartup{}) {}
+  BenchDemo() : Demo(democore::kDemoProduction, NoStartup{}) {}
 };
 
 // Times in the order given by `order`: 0 ascending (a sorted file), 1
@@ -48,7 +49,7 @@ void BM_ParseTriggers(benchmark::State& state) {
   logging::redirect(&quiet);
   BenchDemo demo;
   for (auto _ : state) {
-    EngineScriptSinks sinks(&demo);
+    EngineScriptSinks sinks(DemoSystem::instance(), &demo);
     ScriptLoader loader(sinks);
     loader.readText(script);
     loader.interpret(&demo);

@@ -12,17 +12,18 @@
 #include "sync/DemoContext.h"
 #include "script/PoemRecords.h"
 #include "script/ScriptLoader.h"
+#include "app/DemoSystem.h"
 
 namespace {
 
 class FuzzDemo : public democore::Demo {
  public:
-  FuzzDemo() : Demo(1, NoStartup{}) {}
+  FuzzDemo() : Demo(democore::kDemoProduction, NoStartup{}) {}
 };
 
 class FuzzPoemDisk : public democore::DemoContext, public PoemReceiver {
  public:
-  FuzzPoemDisk() : DemoContext(3) {}
+  FuzzPoemDisk() : DemoContext(democore::kPoemDiskProduction) {}
   void handleKeys(const democore::KeyState&) override {}
   bool isInitialised() override { return true; }
   bool isRunning() override { return false; }
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const auto run = [&text](democore::DemoContext* production) {
-    EngineScriptSinks sinks(production);
+    EngineScriptSinks sinks(DemoSystem::instance(), production);
     ScriptLoader loader(sinks);
     loader.readText(text);
     loader.interpret(production);

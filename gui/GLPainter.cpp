@@ -77,15 +77,14 @@ float GLPainter::textWidth(const std::string& text) { return font_ ? font_->text
 
 float GLPainter::lineHeight() { return font_ ? font_->textHeight() : 0.0f; }
 
-void startGUI(GuiHost& host) {
+void startGUI(GUIManager& gui, GuiHost& host, Font* font) {
   const int width = host.windowWidth();
   const int height = host.windowHeight();
-  Font* font = FontManager::instance().getFont("guifont");
   if (font) font->setScale(0.5f);
   glPainter().setFont(font);
   setPainter(&glPainter());
   resetColors();
-  GUIManager::instance().start(host, width, height);
+  gui.start(host, width, height);
 }
 
 void pollInput() { pollInputFrom(inputSource()); }

@@ -1,13 +1,12 @@
 #include "gui/GUIInput.h"
 
-#include "gui/GUIManager.h"
-#include "gui/GuiHost.h"
 
 namespace demogui {
 namespace {
 
 InputState g_input;
 InputSource* g_source = nullptr;
+InputSource* g_host = nullptr;
 // Keys the next poll leaves out: those that opened a dialog.
 bool g_ignoreOnce[256] = {};
 
@@ -34,9 +33,13 @@ InputState& input() { return g_input; }
 
 void setInputSource(InputSource* source) { g_source = source; }
 
+void setHostInput(InputSource* host) { g_host = host; }
+
+InputSource* hostInput() { return g_host; }
+
 InputSource& inputSource() {
   if (g_source) return *g_source;
-  if (GuiHost* host = GUIManager::instance().host) return *host;
+  if (g_host) return *g_host;
   static NoInput none;
   return none;
 }

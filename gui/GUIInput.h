@@ -4,8 +4,8 @@
 // this snapshot, never the window directly, so a frame sees one consistent
 // state and tests can fill it by hand.
 //
-// Where the values come from is an InputSource: the GUI's host (the
-// program's window) by default, a fake in tests.
+// Where the values come from is an InputSource: the host the GUI manager
+// was started on (the program's window) by default, a fake in tests.
 
 #include "base/Keys.h"
 
@@ -56,10 +56,14 @@ struct InputState {
 // The process-wide snapshot (tests may write it directly).
 InputState& input();
 
-// The source pollInput and keyHeld read; null means the host the GUI was
-// started with (before that: no mouse, no buttons, no keys).
+// The source pollInput and keyHeld read; null means the host input (before
+// a manager is started: no mouse, no buttons, no keys).
 void setInputSource(InputSource* source);
 InputSource& inputSource();
+// The host input: set by the GUI manager when it starts on a host, cleared
+// when it forgets it.
+void setHostInput(InputSource* host);
+InputSource* hostInput();
 
 // A key held down now, read live from the input source.
 bool keyHeld(int vk);

@@ -13,13 +13,9 @@
 
 namespace demogui {
 
-GUIManager& GUIManager::instance() {
-  static GUIManager manager;
-  return manager;
-}
-
-GUIManager::GUIManager() = default;
-GUIManager::~GUIManager() = default;
+GUIManager::GUIManager(democore::SyncManager& sync, demomath::SplineManager& splines, const RenderStats& stats)
+    : sync_(sync), splines_(splines), stats_(stats), syncEditor_(sync) {}
+GUIManager::~GUIManager() { reset(); }
 
 namespace {
 
@@ -36,6 +32,7 @@ W* place(std::unique_ptr<W>& slot, GUIManager* manager, int x, int y, int w, int
 void GUIManager::start(GuiHost& guiHost, int screenW, int screenH) {
   reset();
   host = &guiHost;
+  setHostInput(&guiHost);
   setScreenWidth(screenW);
   input().windowHeight = screenH;
 
@@ -78,6 +75,8 @@ void GUIManager::reset() {
   confirmationDialog.reset();
   infoDialog.reset();
   textInputDialog.reset();
+  // The input falls back to no host, unless another manager's took over.
+  if (host && hostInput() == host) setHostInput(nullptr);
   host = nullptr;
   currentView = 1;
 }

@@ -12,12 +12,26 @@
 // update returns true when the GUI keeps this frame's keys for itself (a
 // dialog is open, or a widget holds the keyboard focus), so the developer
 // keys do not also act on them.
+//
+// The program creates one manager and hands it what the windows show and
+// edit besides what they ask the host: the sync data, the spline registry
+// and the render counters. They must outlive the manager.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/GUIComponent.h"
+#include "gui/SyncEditInput.h"
+
+class Font;
+class RenderStats;
+namespace democore {
+class SyncManager;
+}
+namespace demomath {
+class SplineManager;
+}
 
 namespace demogui {
 
@@ -36,8 +50,10 @@ class GUITextInputDialog;
 
 class GUIManager {
  public:
-  static GUIManager& instance();
+  GUIManager(democore::SyncManager& sync, demomath::SplineManager& splines, const RenderStats& stats);
   ~GUIManager();
+  GUIManager(const GUIManager&) = delete;
+  GUIManager& operator=(const GUIManager&) = delete;
 
   // Creates, places and fills every window and dialog for a screen of this
   // size, in a fixed order, and starts in view 1. The windows read the
@@ -56,6 +72,16 @@ class GUIManager {
 
   // The windows of the current view.
   const std::vector<GUIWindow*>& shownWindows() const;
+
+  // What the windows read and edit: the sync data (the timeline and music
+  // windows, the music view's editor), the splines the spline editor
+  // registers, and the counters of the render statistics window.
+  democore::SyncManager& sync() const { return sync_; }
+  demomath::SplineManager& splines() const { return splines_; }
+  const RenderStats& renderStats() const { return stats_; }
+  // The music view's sync editor; it lives as long as the manager, so a
+  // restart of the GUI keeps its edits.
+  SyncEditInput& syncEditor() { return syncEditor_; }
 
   GuiHost* host = nullptr;  // not owned
   int currentView = 1;
@@ -78,18 +104,21 @@ class GUIManager {
   std::string dialogId;
 
  private:
-  GUIManager();
+  democore::SyncManager& sync_;
+  demomath::SplineManager& splines_;
+  const RenderStats& stats_;
+  SyncEditInput syncEditor_;
 };
 
 }  // namespace demogui
 
 namespace demogui {
 
-// Reads the window size from the host, takes the "guifont" font at scale
-// 0.5, installs the OpenGL painter, sets the colours and lays the GUI out
-// on the host. Called once, after the fonts are registered; the host must
-// outlive the GUI.
-void startGUI(GuiHost& host);
+// Reads the window size from the host, takes the font (the program's
+// "guifont") at scale 0.5, installs the OpenGL painter, sets the colours
+// and lays the manager's GUI out on the host. Called once, after the fonts
+// are registered; the host must outlive the GUI.
+void startGUI(GUIManager& gui, GuiHost& host, Font* font);
 
 // Rebuilds the input snapshot from the input source (the host's window);
 // every frame, shown or not.

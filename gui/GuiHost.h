@@ -1,15 +1,14 @@
 #pragma once
-// GuiHost: what the developer GUI asks of the program it runs in, and the
-// only way it reaches it: the demo clock and its marks, the production's
-// timeline, the window's size, mouse and keys (the InputSource half), and
-// the spline files. The program hands one to startGUI, which gives it to the
-// GUI manager; the windows ask the manager's host every frame, so nothing
-// they show is kept from an earlier frame.
+// GuiHost: what the developer GUI asks of the program it runs in: the demo
+// clock and its marks, the production's timeline, the window's size, mouse
+// and keys (the InputSource half), the music, and the spline and script
+// files. The program hands one to startGUI, which gives it to the GUI
+// manager; the windows ask the manager's host every frame, so nothing they
+// show is kept from an earlier frame.
 //
-// What it does NOT cover: the sync data (the timeline and music windows read
-// beats, events and trigger lists from the SyncManager themselves) and the
-// spline registry (the spline editor registers its spline with the
-// SplineManager).
+// What it does NOT cover: the sync data, the spline registry and the render
+// counters. The program hands those to the GUI manager when it creates it
+// (gui/GUIManager.h); the GUI looks nothing up by itself.
 
 #include <cstdint>
 #include <optional>

@@ -61,7 +61,7 @@ void GeneralInfoWindow::draw() {
 
 void RenderStatisticsWindow::draw() {
   drawFrame();
-  const RenderStats& stats = RenderStats::instance();
+  const RenderStats& stats = manager->renderStats();
   const int L = lineHeight();
   const int flags = TEXT_LEFT | TEXT_TOP;
   drawText(x + 4, y + 2, line("meshes drawn = ", stats.meshesDrawn), flags);

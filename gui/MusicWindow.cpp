@@ -12,6 +12,7 @@
 #include "gui/GUIDraw.h"
 #include "gui/GUIInput.h"
 #include "gui/GuiHost.h"
+#include "gui/GUIManager.h"
 #include "gui/GuiPainter.h"
 #include "gui/SyncEditInput.h"
 
@@ -260,7 +261,7 @@ void MusicWindow::layOutBands(Frame& frame) const {
 }
 
 void MusicWindow::readSync(Frame& frame) const {
-  democore::SyncManager& sync = democore::SyncManager::instance();
+  democore::SyncManager& sync = manager->sync();
   sync.allBeats(frame.beats);
   sync.allEvents(frame.events);
   sync.allTriggerLists(frame.lists);
@@ -429,5 +430,7 @@ void MusicWindow::drawMarkers(const Frame& frame, const std::optional<GuiTimelin
   fillRect(timeAxis.nowX + 1, y + 1, textWidth(nowText) + 4, frame.rulerBottom - y - 2, colors().widgetFill);
   drawText(timeAxis.nowX + 3, y + 3, nowText, kRed, kTopLeft);
 }
+
+SyncEditInput& MusicWindow::syncEditor() const { return manager->syncEditor(); }
 
 }  // namespace demogui

@@ -24,6 +24,8 @@
 
 namespace demogui {
 
+class SyncEditInput;
+
 class MusicWindow : public GUIWindow {
  public:
   void draw() override;
@@ -57,6 +59,8 @@ class MusicWindow : public GUIWindow {
   // The sync editor's part of a frame (gui/SyncEditInput.h); true when it
   // took a key.
   bool editSyncFrame(int mx, int my);
+  // The manager's sync editor (the window belongs to a manager).
+  SyncEditInput& syncEditor() const;
   void drawWaveform(const TimeAxis& timeAxis, int top, int bottom);
 
   // The steps of draw, in order (Frame: what one frame is drawn from).

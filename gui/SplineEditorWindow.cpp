@@ -24,7 +24,6 @@
 
 using demomath::ControlPoint;
 using demomath::Spline;
-using demomath::SplineManager;
 
 namespace demogui {
 namespace {
@@ -57,7 +56,7 @@ int truncateToInt(double v) {
 SplineEditorWindow::SplineEditorWindow() = default;
 
 SplineEditorWindow::~SplineEditorWindow() {
-  if (ownedSpline_) SplineManager::instance().removeSpline(ownedSpline_.get());
+  if (ownedSpline_ && splines_) splines_->removeSpline(ownedSpline_.get());
 }
 
 // ---- coordinates -------------------------------------------------------------
@@ -125,12 +124,14 @@ void SplineEditorWindow::createControls() {
   for (int i = 0; i < 15; ++i) letters.push_back({std::string(1, static_cast<char>('A' + i)) + " test", i});
   addListBox("listbox_test", 300, 50, 100, letters, 0, "");
 
-  if (ownedSpline_) SplineManager::instance().removeSpline(ownedSpline_.get());
+  if (ownedSpline_ && splines_) splines_->removeSpline(ownedSpline_.get());
+  // The registry the spline goes into: the manager's, kept for the destructor.
+  splines_ = &manager->splines();
   ownedSpline_ = std::make_unique<Spline>();
   spline = ownedSpline_.get();
   spline->setName(kStartSplineName);
   nameField_->setText(kStartSplineName);
-  SplineManager::instance().addSpline(spline);
+  splines_->addSpline(spline);
 }
 
 // ---- every frame -----------------------------------------------------------------
@@ -393,7 +394,7 @@ void SplineEditorWindow::renameSpline(const std::string& name) {
   selectedPoint = -1;
   nameField_->setText(name);
   spline->setName(name);
-  SplineManager::instance().addSpline(spline);
+  splines_->addSpline(spline);
 }
 
 void SplineEditorWindow::linkToEffect(const std::string& sceneName) {

@@ -27,6 +27,7 @@
 
 namespace demomath {
 class Spline;
+class SplineManager;
 }
 
 namespace demogui {
@@ -95,6 +96,7 @@ class SplineEditorWindow : public GUIWindow {
   void drawStartAndEnd();
 
   std::unique_ptr<demomath::Spline> ownedSpline_;
+  demomath::SplineManager* splines_ = nullptr;  // where ownedSpline_ is registered; not owned
 
   // The controls, found once after createControls (owned by `widgets`).
   GUIRadioButton* splineType_ = nullptr;

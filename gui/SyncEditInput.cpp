@@ -46,10 +46,7 @@ std::string format(const Args&... args) {
 
 }  // namespace
 
-SyncEditInput& syncEditor() {
-  static SyncEditInput editor;
-  return editor;
-}
+SyncEditInput::SyncEditInput(SyncManager& sync) : sync_(sync), edit_(sync) {}
 
 bool SyncEditInput::shiftHeld() { return keyHeld(vk::Shift) || keyHeld(vk::LShift) || keyHeld(vk::RShift); }
 bool SyncEditInput::altHeld() { return keyHeld(vk::Menu); }
@@ -79,7 +76,7 @@ void SyncEditInput::setLanes(const std::vector<EditLane>& lanes) {
 }
 
 void SyncEditInput::frame(GuiHost* program) {
-  SyncManager& manager = SyncManager::instance();
+  SyncManager& manager = sync_;
   if (!generationKnown_ || manager.generation() != generation_) {
     // The script was read again: what the undo steps hold is gone.
     if (generationKnown_ && edit_.unsaved()) {
@@ -123,7 +120,7 @@ const EditLane* SyncEditInput::laneAt(int my) const {
 }
 
 bool SyncEditInput::hitItem(const EditLane& lane, int mx, SyncItem& item, bool& endEdge, bool& atEdge) const {
-  SyncManager& manager = SyncManager::instance();
+  SyncManager& manager = sync_;
   atEdge = false;
   endEdge = false;
   if (lane.kind == SyncKind::Event) {
@@ -179,7 +176,7 @@ bool SyncEditInput::leftPressed(int mx, int my) {
   const EditLane* lane = laneAt(my);
   if (!lane) return false;
   // Lanes are those last drawn; one whose list or event is gone takes nothing.
-  SyncManager& manager = SyncManager::instance();
+  SyncManager& manager = sync_;
   const bool held = lane->kind == SyncKind::Event ? manager.findEvent(lane->name) != nullptr
                                                   : manager.findTriggerList(lane->name) != nullptr;
   if (!held) return false;
@@ -404,7 +401,7 @@ bool SyncEditInput::saveUnsavedCopy(GuiHost* program) {
 // ---- drawing ----------------------------------------------------------------
 
 void SyncEditInput::draw(int x, int y, int width) {
-  SyncManager& manager = SyncManager::instance();
+  SyncManager& manager = sync_;
   setLineWidth(2.0f);
   for (const EditLane& lane : lanes_) {
     const int top = lane.top + 1;

@@ -47,6 +47,11 @@ class SyncEditInput {
   // Pixels from a tick or an edge that still hit it.
   static constexpr int kHitPixels = 3;
 
+  // Edits the sync data of `sync`, which must outlive the editor.
+  explicit SyncEditInput(democore::SyncManager& sync);
+  SyncEditInput(const SyncEditInput&) = delete;
+  SyncEditInput& operator=(const SyncEditInput&) = delete;
+
   democore::SyncEdit& edit() { return edit_; }
 
   // Every frame, before input: the window's time axis and time area, then
@@ -96,6 +101,7 @@ class SyncEditInput {
   // mouse) and records the moment heard.
   void recordKey(const EditLane* lane, GuiHost* program);
 
+  democore::SyncManager& sync_;
   democore::SyncEdit edit_;
   std::vector<EditLane> lanes_;
   TimeAxis axis_;
@@ -119,8 +125,5 @@ class SyncEditInput {
   int64_t pendingEventTime_ = 0;
   std::string message_;
 };
-
-// The editor of the program's music view.
-SyncEditInput& syncEditor();
 
 }  // namespace demogui

@@ -13,6 +13,7 @@
 #include "render/FontManager.h"
 #include "gui/GUIDraw.h"
 #include "gui/GuiHost.h"
+#include "gui/GUIManager.h"
 
 namespace demogui {
 namespace {
@@ -91,7 +92,7 @@ void TimelineWindow::draw() {
   // Only what can be seen is drawn, and each label and outline once: with
   // thousands of events or trigger lists most are off the screen or lie
   // on top of each other.
-  const democore::SyncManager& sync = democore::SyncManager::instance();
+  const democore::SyncManager& sync = manager->sync();
   {
     const int top = y + kEventBand;
     VisibleMarks marks;

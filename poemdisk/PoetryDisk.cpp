@@ -10,12 +10,12 @@
 
 namespace poemdisk {
 
-PoetryDisk::PoetryDisk(int type, const std::string& scriptPath, ResourceSink* resources)
+PoetryDisk::PoetryDisk(democore::ProductionType type, const std::string& scriptPath, ResourceSink* resources)
     : DemoContext(type), jukebox_(std::make_unique<Jukebox>()), scriptPath_(scriptPath), resources_(resources) {
   logEntry("initializing poem disk");
 }
 
-PoetryDisk::PoetryDisk(int type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox,
+PoetryDisk::PoetryDisk(democore::ProductionType type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox,
                        ResourceSink* resources)
     : DemoContext(type), jukebox_(std::move(jukebox)), scriptPath_(scriptPath), resources_(resources) {
   logEntry("initializing poem disk");

@@ -1,8 +1,9 @@
 #pragma once
-// PoetryDisk: the engine's second production (type 3), an interactive
-// collection of poems. After an intro screen the reader sees a numbered list
-// of the poems, opens one with a digit key, scrolls through it, goes back
-// with Escape, and changes the background music with the letter keys.
+// PoetryDisk: the engine's second production (kPoemDiskProduction), an
+// interactive collection of poems. After an intro screen the reader sees a
+// numbered list of the poems, opens one with a digit key, scrolls through
+// it, goes back with Escape, and changes the background music with the
+// letter keys.
 //
 // Screens: 1 intro, 2 poem list, 3 poem view, 4 credits. Every screen fades
 // in over 500 ms from its start; a change of screen fades the old one out
@@ -11,7 +12,7 @@
 //
 // Time comes from the system millisecond clock, not the demo clock: the
 // demo's music never starts here. The poem views tick at a fixed 10 ms.
-// The keys come with handleKeys, from the host's window.
+// The keys come with handleKeys, handed down by the host every frame.
 //
 // The script's songinfo and poem blocks arrive through PoemReceiver; its
 // resource blocks go to the resource sink the disk is created with.
@@ -56,7 +57,7 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
   // The script's texture, rendertarget, mesh and material blocks go to
   // `resources`, which must outlive the disk (the reload key reads the
   // script again).
-  PoetryDisk(int type, const std::string& scriptPath, ResourceSink* resources);
+  PoetryDisk(democore::ProductionType type, const std::string& scriptPath, ResourceSink* resources);
   ~PoetryDisk() override;
 
   void handleKeys(const democore::KeyState& keys) override;
@@ -90,18 +91,16 @@ class PoetryDisk : public democore::DemoContext, public PoemReceiver {
   int screen() const { return screen_; }
   int targetScreen() const { return targetScreen_; }
   int screenTime() const { return screenTime_; }
-  int transitionTime() const { return transitionTime_; }
   float fadeIn() const { return fadeIn_; }
   float fadeOut() const { return fadeOut_; }
   const std::vector<std::unique_ptr<PoemPage>>& poems() const { return poems_; }
   PoemPage* currentPoem() const { return currentPoem_; }
-  int currentIndex() const { return currentIndex_; }
   Jukebox& jukebox() { return *jukebox_; }
 
  protected:
   // For tests: reads the script and starts the jukebox given, but asks for
   // no settings and opens no window.
-  PoetryDisk(int type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox,
+  PoetryDisk(democore::ProductionType type, const std::string& scriptPath, std::unique_ptr<Jukebox> jukebox,
              ResourceSink* resources = nullptr);
 
  private:

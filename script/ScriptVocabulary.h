@@ -20,17 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "sync/DemoContext.h"
+
 namespace script {
 
-// Production types, as the production object names them.
-constexpr int kAnyProduction = 0;
-constexpr int kDemoProduction = 1;
-constexpr int kPoemDiskProduction = 3;
+// The production types a block is for: every production, or the one named.
+constexpr democore::ProductionType kAnyProduction = democore::kNoProduction;
+constexpr democore::ProductionType kDemoProduction = democore::kDemoProduction;
+constexpr democore::ProductionType kPoemDiskProduction = democore::kPoemDiskProduction;
 
 struct BlockInfo {
   const char* keyword;     // the first token of the header, case as written
   const char* header;      // what the header line holds
-  int prodType;            // kAnyProduction, kDemoProduction or kPoemDiskProduction
+  democore::ProductionType prodType;  // kAnyProduction, kDemoProduction or kPoemDiskProduction
   const char* openReport;  // when the line after the header is not "{"
   const char* refusal;     // when the production type does not take it ("" when all do)
 };

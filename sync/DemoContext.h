@@ -1,18 +1,25 @@
 #pragma once
 // A production: the thing the engine plays. The entry point, the script
 // reader and the developer GUI see productions only through this interface.
-// The frame loop hands each frame's facts (Frame) and the keyboard
-// (KeyState) down; a production asks the host for neither.
+// The frame loop hands each frame's facts (Frame) to update and draw, and
+// the keyboard (KeyState) to handleKeys; a production looks neither up.
 
 namespace democore {
 
 struct Frame;
 class KeyState;
 
+// What a production is. The script reader accepts each type's own blocks
+// (the values are those its block table compares with).
+enum ProductionType {
+  kNoProduction = 0,
+  kDemoProduction = 1,      // the demo: timeline, democonfig, bpm, trigger and event blocks
+  kPoemDiskProduction = 3,  // the poem disk: poem and songinfo blocks
+};
+
 class DemoContext {
  public:
-  DemoContext() : prodType(0) {}
-  explicit DemoContext(int type) : prodType(type) {}
+  explicit DemoContext(ProductionType type) : prodType(type) {}
   virtual ~DemoContext() = default;
 
   virtual void handleKeys(const KeyState& keys) = 0;
@@ -24,9 +31,7 @@ class DemoContext {
   virtual void update(const Frame& frame) = 0;
   virtual void draw(const Frame& frame) = 0;
 
-  // 1: the demo (timeline, democonfig, bpm, trigger and event blocks);
-  // 3: the poem disk (poem and songinfo blocks).
-  int prodType;
+  const ProductionType prodType;
 };
 
 }  // namespace democore

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/Demo.h"
 #include "app/DemoGuiHost.h"
@@ -14,6 +15,7 @@
 #include "platform/Platform.h"
 #include "render/ShaderManager.h"
 #include "script/Params.h"
+#include "sync/KeyState.h"
 #include "sync/SyncManager.h"
 #include "support/CapturedLog.h"
 #include "support/TempFolder.h"
@@ -171,7 +173,7 @@ TEST_F(FrameKeysTest, AQuitEndsTheStepAndLeavesWhatFollowsQueued) {
 
 class ScriptDemo : public democore::Demo {
  public:
-  explicit ScriptDemo(const std::string& path) : Demo(1, path, NoStartup{}) {}
+  explicit ScriptDemo(const std::string& path) : Demo(democore::kDemoProduction, path, NoStartup{}) {}
 };
 
 // A demo of a one-block script in a folder of its own, in developer mode;
@@ -182,7 +184,7 @@ struct ProbeDemo {
     writeFile("data/script.txt", "namespace probe\n{\nint value = 1\n}\n");
     return true;
   }
-  ProbeDemo() { DemoSystem::instance().devMode = true; }
+  ProbeDemo() { DemoSystem::instance().setDevMode(true); }
   ~ProbeDemo() {
     Params::instance().reset();
     democore::SyncManager::instance().clear();
@@ -205,12 +207,60 @@ TEST_F(FrameKeysTest, ReloadKeysActOncePerPressHoweverLongTheyAreHeld) {
     for (int i = 0; i < 5; ++i) {
       if (i > 0 && i % 2 == 0) queueKeyDown(key);  // the keyboard's repeats
       frame();
-      system.handleKeys(&demo);
+      system.handleKeys(system.window(), programGui(), &demo);
     }
     EXPECT_EQ(log.occurrences("loading script data/script.txt"), 1) << log.text();
     queueKeyUp(key);
     frame();
-    system.handleKeys(&demo);
+    system.handleKeys(system.window(), programGui(), &demo);
+  }
+}
+
+// A keyboard set by hand: the demo must act on what it is handed, not on
+// the window or the platform's key state.
+class HandedKeys : public democore::KeyState {
+ public:
+  bool held(int vk) const override { return heldKeys.count(vk) > 0; }
+  bool pressed(int vk) const override { return pressedKeys.count(vk) > 0 || anew.count(vk) > 0; }
+  bool pressedAnew(int vk) const override { return anew.count(vk) > 0; }
+  std::set<int> heldKeys, pressedKeys, anew;
+};
+
+TEST_F(FrameKeysTest, TheDemoReadsItsKeysFromTheKeyStateItIsHanded) {
+  ProbeDemo probe;
+  // The stopwatch runs while Return is held in the keys handed down.
+  DemoSystem& system = DemoSystem::instance();
+  {
+    CapturedLog log;
+    HandedKeys returnHeld;
+    returnHeld.heldKeys = {vk::Return};
+    system.timer().seek(3000);
+    probe.demo.handleKeys(returnHeld);
+    system.timer().seek(3400);
+    probe.demo.handleKeys(HandedKeys());
+    EXPECT_EQ(log.text(), "3000 400\n");
+  }
+
+  // The reloads act on presses anew without Ctrl.
+  struct Case {
+    const char* what;
+    std::set<int> held, pressed, anew;
+    bool reloads;
+  } cases[] = {
+      {"F1 pressed anew", {}, {}, {vk::F1}, true},
+      {"F1 only repeated", {vk::F1}, {vk::F1}, {}, false},
+      {"Ctrl+F1", {vk::Control}, {}, {vk::F1}, false},
+      {"Ctrl+F1 with the right Ctrl", {vk::RControl}, {}, {vk::F1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandedKeys keys;
+    keys.heldKeys = c.held;
+    keys.pressedKeys = c.pressed;
+    keys.anew = c.anew;
+    CapturedLog log;
+    probe.demo.handleKeys(keys);
+    EXPECT_EQ(log.occurrences("loading script data/script.txt"), c.reloads ? 1 : 0) << log.text();
   }
 }
 
@@ -218,8 +268,8 @@ TEST_F(FrameKeysTest, TabAndCtrlNumberInOneSlowFrameOpenTheGuiInThatView) {
   ProbeDemo probe;
   ScriptDemo& demo = probe.demo;
   DemoSystem& system = DemoSystem::instance();
-  system.guiShown = false;
-  demogui::GUIManager& gui = demogui::GUIManager::instance();
+  system.setGuiShown(false);
+  demogui::GUIManager& gui = programGui();
   gui.start(programGuiHost(&demo), 800, 600);
   gui.currentView = 1;
   // Typed quickly while one frame draws: Tab, then Ctrl+4, all let go.
@@ -230,16 +280,16 @@ TEST_F(FrameKeysTest, TabAndCtrlNumberInOneSlowFrameOpenTheGuiInThatView) {
   queueKeyUp('4');
   queueKeyUp(vk::Control);
   frame();
-  system.handleKeys(&demo);
-  EXPECT_TRUE(system.guiShown);
+  system.handleKeys(system.window(), programGui(), &demo);
+  EXPECT_TRUE(system.guiShown());
   EXPECT_EQ(gui.currentView, 4);
   // Tab alone hides it again and leaves the view as it is.
   queueKeyDown(vk::Tab);
   queueKeyUp(vk::Tab);
   frame();
-  system.handleKeys(&demo);
+  system.handleKeys(system.window(), programGui(), &demo);
   frame();
-  EXPECT_FALSE(system.guiShown);
+  EXPECT_FALSE(system.guiShown());
   EXPECT_EQ(gui.currentView, 4);
   gui.reset();
   gui.currentView = 1;

@@ -32,7 +32,7 @@ const std::time_t kLogTime = 1236449045;
 // A demo that reads its script when asked and has no window or scenes.
 class ScriptDemo : public democore::Demo {
  public:
-  explicit ScriptDemo(const std::string& path) : Demo(1, path, NoStartup{}) {}
+  explicit ScriptDemo(const std::string& path) : Demo(democore::kDemoProduction, path, NoStartup{}) {}
 };
 
 bool containsLine(const std::vector<std::string>& lines, const std::string& line) {
@@ -171,7 +171,7 @@ class SavedScriptTest : public ::testing::Test {
     Params::instance().reset();
     democore::SyncManager::instance().clear();
     ShaderManager::instance().clear();
-    DemoSystem::instance().devMode = true;
+    DemoSystem::instance().setDevMode(true);
   }
   // Saves the script as most editors do: a temporary renamed over it.
   void save(const std::string& text) {

@@ -26,7 +26,7 @@ namespace {
 
 class ScriptDemo : public democore::Demo {
  public:
-  explicit ScriptDemo(const std::string& path) : Demo(1, path, NoStartup{}) {}
+  explicit ScriptDemo(const std::string& path) : Demo(democore::kDemoProduction, path, NoStartup{}) {}
 };
 
 std::string script(int value, int endTime, bool developer = true) {
@@ -52,7 +52,7 @@ class ReloadSafetyTest : public ::testing::Test {
     democore::SyncManager::instance().clear();
     ShaderManager::instance().clear();
     DemoSystem& system = DemoSystem::instance();
-    system.devMode = true;
+    system.setDevMode(true);
     system.setPaused(false);
     system.timer().seek(1000);
     CapturedLog quiet;
@@ -63,7 +63,7 @@ class ReloadSafetyTest : public ::testing::Test {
     Params::instance().reset();
     democore::SyncManager::instance().clear();
     ShaderManager::instance().clear();
-    DemoSystem::instance().devMode = true;
+    DemoSystem::instance().setDevMode(true);
     DemoSystem::instance().setPaused(false);
   }
 
@@ -138,14 +138,14 @@ TEST_F(ReloadSafetyTest, AnEndTimeAtOrBeforeTheDemoTimeHoldsTheDemoAtItsEnd) {
     EXPECT_TRUE(demo.reloadScript());
     EXPECT_TRUE(demo.isRunning()) << "a reload ended the run";
     EXPECT_TRUE(demo.holdingAtEnd());
-    EXPECT_EQ(system.time(), endTime - 1);
+    EXPECT_EQ(system.timer().time(), endTime - 1);
     EXPECT_TRUE(system.timer().paused());
     EXPECT_TRUE(anyContains(demo.notices(), "held at the end"));
   }
   // A step forward is taken back; a step back ends the hold.
   system.seekRelative(1000);
   EXPECT_TRUE(demo.isRunning());
-  EXPECT_EQ(system.time(), 19999);
+  EXPECT_EQ(system.timer().time(), 19999);
   system.seekRelative(-5000);
   EXPECT_TRUE(demo.isRunning());
   EXPECT_FALSE(demo.holdingAtEnd());
@@ -172,10 +172,10 @@ TEST_F(ReloadSafetyTest, AMusicViewSeekPastTheEndHoldsInsteadOfEndingTheRun) {
   DemoGuiHost host(&demo);
   host.seekTo(90000);
   EXPECT_TRUE(demo.isRunning());
-  EXPECT_EQ(DemoSystem::instance().time(), 59999);
+  EXPECT_EQ(DemoSystem::instance().timer().time(), 59999);
   host.seekTo(2000);
   EXPECT_TRUE(demo.isRunning());
-  EXPECT_EQ(DemoSystem::instance().time(), 2000);
+  EXPECT_EQ(DemoSystem::instance().timer().time(), 2000);
   EXPECT_FALSE(demo.holdingAtEnd());
 }
 
@@ -183,7 +183,7 @@ TEST_F(ReloadSafetyTest, DeveloperModeStaysAsTheRunStartedAndTheScreenSaysSo) {
   writeFile("data/script.txt", script(2, 60000, false));
   CapturedLog log;
   EXPECT_TRUE(demo.reloadScript());
-  EXPECT_TRUE(DemoSystem::instance().devMode);
+  EXPECT_TRUE(DemoSystem::instance().devMode());
   EXPECT_EQ(Params::instance().getInt("probe", "value"), 2) << "the rest of the script is applied";
   EXPECT_TRUE(anyContains(demo.notices(), "developermode = false takes effect at the next start"))
       << ::testing::PrintToString(demo.notices());

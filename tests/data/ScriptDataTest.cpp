@@ -18,6 +18,7 @@
 #include "support/NullProduction.h"
 #include "support/TempFolder.h"
 #include "support/TextFiles.h"
+#include "app/DemoSystem.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class ProductionScript : public ::testing::Test {
     Params::instance().reset();
     logging::redirect(&log);
     WorkingDirectory here(datatest::sourceDir());
-    EngineScriptSinks sinks(&demo);
+    EngineScriptSinks sinks(DemoSystem::instance(), &demo);
     ScriptLoader(sinks).load("data/script.txt", &demo);
   }
   void TearDown() override {

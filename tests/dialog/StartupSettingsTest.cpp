@@ -338,11 +338,11 @@ TEST(CommandLineOverrides, UnlistedSizeIsOfferedAfterTheListedModes) {
 TEST(CommandLineOverrides, NoDialogTakesThePreselectionWithOverrides) {
   CommandLineScope options({"--no-dialog", "--samples", "2", "--alternative"});
   DemoSystem& system = DemoSystem::instance();
-  const bool wasDeveloperMode = system.devMode;
-  system.devMode = false;
+  const bool wasDeveloperMode = system.devMode();
+  system.setDevMode(false);
   StartupSettings s(kDesktop, monitorModes());
   const bool confirmed = s.runDialog();
-  system.devMode = wasDeveloperMode;
+  system.setDevMode(wasDeveloperMode);
   EXPECT_TRUE(confirmed);
   EXPECT_TRUE(s.ok);
   EXPECT_EQ(s.width(), 1920);

@@ -39,6 +39,7 @@
 #include "support/CapturedLog.h"
 #include "support/TempFolder.h"
 #include "support/TextFiles.h"
+#include "app/DemoSystem.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ const std::vector<FileKind>& fileKinds() {
   static const std::vector<FileKind> kinds = {
       {"Script", "data/script.txt", files::kTextLimit,
        [] {
-         EngineScriptSinks sinks(nullptr);
+         EngineScriptSinks sinks(DemoSystem::instance(), nullptr);
          ScriptLoader(sinks).load("data/script.txt", nullptr);
        },
        "ScriptLoader::readFile() - cannot open file data/script.txt for reading!"},

@@ -8,6 +8,7 @@
 #include "GraphicsTestSupport.h"
 #include "render/GL.h"
 #include "app/DemoSystem.h"
+#include "render/GLErrors.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ TEST_F(GLErrorTest, EachErrorIsLoggedOnceUnderItsLabel) {
     SCOPED_TRACE(c.what);
     CapturedLog log{kLogTime};
     c.wrongCall();
-    EXPECT_TRUE(system.checkGLError("after frame 7"));
-    EXPECT_FALSE(system.checkGLError("after frame 8"));
+    EXPECT_TRUE(render::checkGLError("after frame 7"));
+    EXPECT_FALSE(render::checkGLError("after frame 8"));
     ASSERT_EQ(log.entries().size(), 1u) << log.text();
     EXPECT_EQ(log.entries()[0], c.entry);
   }
@@ -44,7 +45,7 @@ TEST_F(GLErrorTest, NoErrorLogsNothing) {
   }
   CapturedLog log{kLogTime};
   glClear(GL_COLOR_BUFFER_BIT);
-  EXPECT_FALSE(DemoSystem::instance().checkGLError("after frame 1"));
+  EXPECT_FALSE(render::checkGLError("after frame 1"));
   EXPECT_TRUE(log.entries().empty()) << log.text();
 }
 

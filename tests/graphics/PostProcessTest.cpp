@@ -18,6 +18,7 @@
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
 #include "support/TextFiles.h"
+#include "app/DemoSystem.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ class PostProcessTest : public GLTest {
     }
     {
       CapturedLog log{kLogTime};
-      NullProduction production(1);
-      EngineScriptSinks sinks(&production);
+      NullProduction production(democore::kDemoProduction);
+      EngineScriptSinks sinks(DemoSystem::instance(), &production);
       ScriptLoader loader(sinks);
       loader.readText(blocks);
       loader.interpret(&production);

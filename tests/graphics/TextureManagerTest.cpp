@@ -8,6 +8,7 @@
 #include "render/PostProcess.h"
 #include "render/TextureManager.h"
 #include "app/DemoSystem.h"
+#include "render/LoadingBar.h"
 
 namespace {
 
@@ -55,15 +56,15 @@ TEST_F(TextureManagerTest, LoadImagesDecodesByExtensionAndReportsOtherFiles) {
   dir.write("data/graphics/ab", "too short for an extension");
   std::filesystem::create_directories(dir.path() / "data/graphics/sub.png");
   DemoSystem& system = DemoSystem::instance();
-  const int stepsBefore = system.loadingTotal();
-  const int doneBefore = system.loadingDone();
+  const int stepsBefore = render::LoadingBar::instance().total();
+  const int doneBefore = render::LoadingBar::instance().done();
 
   CapturedLog log{kLogTime};
   textures.loadImages();
 
   // Five files, twice each; the two that are not images do not advance.
-  EXPECT_EQ(system.loadingTotal() - stepsBefore, 10);
-  EXPECT_EQ(system.loadingDone() - doneBefore, 3);
+  EXPECT_EQ(render::LoadingBar::instance().total() - stepsBefore, 10);
+  EXPECT_EQ(render::LoadingBar::instance().done() - doneBefore, 3);
   EXPECT_TRUE(log.hasEntry("non-image file readme.txt found in graphics directory!"));
   EXPECT_TRUE(log.hasEntry("non-image file ab found in graphics directory!"));
   EXPECT_TRUE(log.hasEntry("loading image data\\graphics\\broken.png failed!"));

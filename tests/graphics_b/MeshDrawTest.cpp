@@ -32,7 +32,7 @@ class MeshDraw : public GLFixture {
   }
   // Looks at the origin from 3 units away.
   static void camera() {
-    DemoSystem::instance().perspective();
+    render::perspective();
     glTranslatef(0.0f, 0.0f, -3.0f);
   }
 };
@@ -82,7 +82,7 @@ TEST_F(MeshDraw, TheVertexBufferDrawsTheMeshAndCountsIt) {
   GLint bound = -1;
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
   EXPECT_EQ(bound, 0);
-  DemoSystem::instance().orthoWindow();
+  render::orthoWindow();
   glDisable(GL_DEPTH_TEST);
   const GLfloat corner[] = {10, 10, 50, 10, 50, 50, 10, 50};
   glEnableClientState(GL_VERTEX_ARRAY);

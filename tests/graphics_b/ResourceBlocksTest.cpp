@@ -10,6 +10,7 @@
 #include "render/TextureManager.h"
 #include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
+#include "app/DemoSystem.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class ResourceBlocks : public ::testing::Test {
   void read(const std::string& script) {
     folder.write("script.txt", script);
     log.clear();
-    EngineScriptSinks sinks(nullptr);
+    EngineScriptSinks sinks(DemoSystem::instance(), nullptr);
     ScriptLoader loader(sinks);
     loader.load((folder.path() / "script.txt").string(), nullptr);
   }

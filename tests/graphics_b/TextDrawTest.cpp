@@ -60,7 +60,7 @@ TEST_F(TextDraw, AlignmentFlagsPlaceTheTextInPixelSpace) {
   ASSERT_NE(font, nullptr);
   for (const Case& c : cases) {
     clearFrame();
-    DemoSystem::instance().ortho2D(kWidth, kHeight);
+    render::ortho2D(kWidth, kHeight);
     CapturedLog log;
     font->drawText(c.x, c.y, "AV", c.size, c.flags, c.pixelSpace);
     EXPECT_TRUE(log.contains("nothing.png"));  // the missing texture is reported
@@ -113,7 +113,7 @@ TEST_F(TextDraw, GlyphsShowTheirPartOfTheTextureTheRightWayUp) {
 TEST_F(TextDraw, DrawingLeavesDepthOffTexturingOffAndThePerspectiveProjection) {
   Font* font = addFont(kSolidFont, "nothing.png");
   ASSERT_NE(font, nullptr);
-  DemoSystem::instance().perspective();
+  render::perspective();
   GLfloat perspective[16];
   glGetFloatv(GL_PROJECTION_MATRIX, perspective);
 

@@ -7,6 +7,7 @@
 #include "gui/GUIWidgets.h"
 #include "base/Keys.h"
 #include "support/WindowKeys.h"
+#include "app/DemoGuiHost.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class GuiDialogs : public GuiTest {
     GuiTest::SetUp();
     manager().start(host, kScreenWidth, kScreenHeight);
   }
-  static GUIManager& manager() { return GUIManager::instance(); }
+  static GUIManager& manager() { return programGui(); }
   void update() { manager().update(); }
   void clickWidget(GUIWidget* widget) {
     click(widget->x + 2, widget->y + 2, [&] { update(); });

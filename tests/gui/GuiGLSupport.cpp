@@ -15,6 +15,7 @@
 #include "app/DemoSystem.h"
 #include "base/Log.h"
 #include "support/TestWindow.h"
+#include "app/DemoGuiHost.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,7 @@ void GuiGLTest::SetUp() {
   FontManager::instance().addFont("guifont", "data/fonts/testi.fnt", "testi_0.png");
   RenderStats::instance().reset();
 
-  demogui::startGUI(host);
+  demogui::startGUI(programGui(), host, FontManager::instance().getFont("guifont"));
   tee = std::make_unique<TeePainter>(demogui::glPainter());
   demogui::setPainter(tee.get());
   // The mouse marker away from everything the tests look at.
@@ -53,7 +54,7 @@ void GuiGLTest::SetUp() {
 }
 
 void GuiGLTest::TearDown() {
-  demogui::GUIManager::instance().reset();
+  programGui().reset();
   demogui::setPainter(nullptr);
   demogui::input() = demogui::InputState();
   FontManager::instance().clearFonts();
@@ -75,13 +76,13 @@ void GuiGLTest::beginFrame() {
 }
 
 void GuiGLTest::endFrame() {
-  demogui::GUIManager::instance().draw();
+  programGui().draw();
   if (afterGui) afterGui();
   glFinish();
   pixels_.assign(static_cast<size_t>(kWidth) * kHeight * 3, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-  DemoSystem::instance().swapBuffers();
+  platform::swapBuffers();
 }
 
 Rgb GuiGLTest::pixel(int x, int y) const {

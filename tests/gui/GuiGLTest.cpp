@@ -13,6 +13,7 @@
 #include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "app/DemoSystem.h"
+#include "app/DemoGuiHost.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool isDark(const Rgb& p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; }
 class GuiGL : public GuiGLTest {};
 
 TEST_F(GuiGL, TheTimelineShowsTheEffectsAndEventsOfTheScript) {
-  EngineScriptSinks sinks(&demo);
+  EngineScriptSinks sinks(DemoSystem::instance(), &demo);
   ScriptLoader loader(sinks);
   loader.readText(kScript);
   loader.interpret(&demo);
@@ -126,7 +127,7 @@ TEST_F(GuiGL, RenderStatisticsShowTheShadersAndTexturesTheFrameBound) {
 }
 
 TEST_F(GuiGL, CtrlTwoShowsOnlyTheSplineEditorPanel) {
-  demogui::GUIManager& m = demogui::GUIManager::instance();
+  demogui::GUIManager& m = programGui();
   m.currentView = 2;
   frame();
   // The editor covers y 100..650: light in the middle of its panel, and
@@ -141,12 +142,12 @@ TEST_F(GuiGL, CtrlTwoShowsOnlyTheSplineEditorPanel) {
 namespace {
 
 TEST_F(GuiGL, CtrlFourShowsTheMusicViewWithALaneForEachEventAndList) {
-  EngineScriptSinks sinks(&demo);
+  EngineScriptSinks sinks(DemoSystem::instance(), &demo);
   ScriptLoader loader(sinks);
   loader.readText(kScript);
   loader.interpret(&demo);
   DemoSystem::instance().timer().seek(18000);
-  demogui::GUIManager::instance().currentView = 4;
+  programGui().currentView = 4;
   frame();
   const std::string saved = saveFrame("gui-music-test.png");
   for (const char* text : {"grouplogo", "verse", "camtrigger", "mordvale", "18000", "no beat", "no music"}) {

@@ -5,6 +5,7 @@
 #include "gui/GUIManager.h"
 #include "app/DemoSystem.h"
 #include "base/Log.h"
+#include "app/DemoGuiHost.h"
 
 void RecordingPainter::beginFrame(int width, int height) {
   ++frameBegins;
@@ -54,11 +55,11 @@ void GuiTest::SetUp() {
   demogui::input() = demogui::InputState();
   demogui::input().windowHeight = kScreenHeight;
   demogui::setScreenWidth(kScreenWidth);
-  demogui::GUIManager::instance().reset();
+  programGui().reset();
 }
 
 void GuiTest::TearDown() {
-  demogui::GUIManager::instance().reset();
+  programGui().reset();
   demogui::setInputSource(nullptr);
   demogui::setPainter(nullptr);
   demogui::input() = demogui::InputState();

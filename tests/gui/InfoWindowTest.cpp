@@ -7,6 +7,7 @@
 #include "gui/GUIManager.h"
 #include "gui/InfoWindows.h"
 #include "app/DemoSystem.h"
+#include "app/DemoGuiHost.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class GuiInfoWindows : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    GUIManager::instance().start(host, kScreenWidth, kScreenHeight);
+    programGui().start(host, kScreenWidth, kScreenHeight);
     RenderStats::instance().reset();
   }
   void TearDown() override {
@@ -32,7 +33,7 @@ TEST_F(GuiInfoWindows, GeneralInfoShowsClockMarksAndTheViewNameLineByLine) {
   system.timer().seek(12345);
   system.setJumpTime(4000);
   demo.setEndTime(90000);  // the production's own end is not what the window shows
-  GUIManager& m = GUIManager::instance();
+  GUIManager& m = programGui();
   GeneralInfoWindow& window = *m.generalInfoWindow;
 
   struct Case {
@@ -59,7 +60,7 @@ TEST_F(GuiInfoWindows, RenderStatisticsShowTheCountersOfTheFrame) {
   RenderStats& stats = RenderStats::instance();
   stats.shadersBound = 7;
   stats.texturesBound = 12;
-  GUIManager::instance().renderStatisticsWindow->draw();
+  programGui().renderStatisticsWindow->draw();
   EXPECT_EQ(painter.textStrings(),
             (std::vector<std::string>{"meshes drawn = 0", "meshes culled = 0", "shaders bound = 7",
                                       "textures bound = 12", "materials bound = 0"}));
@@ -67,7 +68,7 @@ TEST_F(GuiInfoWindows, RenderStatisticsShowTheCountersOfTheFrame) {
 }
 
 TEST_F(GuiInfoWindows, HelpWindowDrawsItsFirstFrameAsPlacedAndThenFitsItsTenLines) {
-  HelpWindow& help = *GUIManager::instance().helpWindow;
+  HelpWindow& help = *programGui().helpWindow;
   const std::vector<std::string> lines = {"F1 - reload script",
                                           "F2 - reinit everything",
                                           "F3 - reload resources",

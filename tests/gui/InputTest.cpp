@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "base/Keys.h"
 #include "gui/GUIManager.h"
+#include "app/DemoGuiHost.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ TEST_F(GuiInput, TheKeyThatOpensADialogIsNotTypedIntoIt) {
   // As the frame loop runs: the windows act on the key as it is pressed
   // (N opens the name dialog), then the snapshot of that frame is taken.
   DemoGuiHost host{nullptr};
-  demogui::GUIManager::instance().start(host, kScreenWidth, kScreenHeight);
+  programGui().start(host, kScreenWidth, kScreenHeight);
   fake.pressed = {'N'};
-  demogui::GUIManager::instance().openDialog(nullptr, 3, "probe");
+  programGui().openDialog(nullptr, 3, "probe");
   poll();
   EXPECT_FALSE(input().keyTyped);
   // Pressed again in a later frame it is text.
@@ -60,7 +61,7 @@ TEST_F(GuiInput, TheKeyThatOpensADialogIsNotTypedIntoIt) {
   poll();
   EXPECT_TRUE(input().keyTyped);
   EXPECT_EQ(input().keyCode, 'N');
-  demogui::GUIManager::instance().reset();
+  programGui().reset();
 }
 
 TEST_F(GuiInput, OneWheelNotchMovesOneThenNothing) {

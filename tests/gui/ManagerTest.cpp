@@ -10,6 +10,7 @@
 #include "gui/TimelineWindow.h"
 #include "base/Keys.h"
 #include "app/DemoSystem.h"
+#include "app/DemoGuiHost.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class GuiManagerRouting : public GuiTest {
     probe.setManager(&manager());
     probe.createControls();
   }
-  static GUIManager& manager() { return GUIManager::instance(); }
+  static GUIManager& manager() { return programGui(); }
   void update() { lastUpdate = manager().update(); }
   // Probe added to view 1, behind nothing else at its place.
   void showProbe() { manager().views[0].push_back(&probe); }
@@ -177,19 +178,19 @@ TEST_F(GuiManagerRouting, NothingReachesAWindowWhenTheMouseIsOutsideIt) {
 TEST_F(GuiManagerRouting, AFocusedTextFieldKeepsTheDeveloperKeysBlockedUntilReturn) {
   showProbe();
   DemoSystem& system = DemoSystem::instance();
-  system.devMode = true;
-  system.guiShown = true;
+  system.setDevMode(true);
+  system.setGuiShown(true);
   auto pressS = [&] {
     platform::Message m;
     m.type = platform::MessageType::KeyDown;
     m.key = 'S';
     system.window().handleMessage(m);
-    system.handleKeys(&demo);
+    system.handleKeys(system.window(), programGui(), &demo);
   };
   pressS();
-  ASSERT_FALSE(system.unmuted) << "without focus the developer key acts";
+  ASSERT_FALSE(system.unmuted()) << "without focus the developer key acts";
   pressS();
-  ASSERT_TRUE(system.unmuted);
+  ASSERT_TRUE(system.unmuted());
 
   auto* field = probe.findTextField("textfield_name");
   click(field->x + 1, field->y + 1, [&] { update(); });
@@ -200,7 +201,7 @@ TEST_F(GuiManagerRouting, AFocusedTextFieldKeepsTheDeveloperKeysBlockedUntilRetu
   moveTo(5, 590);
   type('S');
   pressS();
-  EXPECT_TRUE(system.unmuted);
+  EXPECT_TRUE(system.unmuted());
   EXPECT_EQ(field->getText(), "name");
 
   // Over the window the key is typed into the field.
@@ -215,7 +216,7 @@ TEST_F(GuiManagerRouting, AFocusedTextFieldKeepsTheDeveloperKeysBlockedUntilRetu
   EXPECT_FALSE(lastUpdate);
   EXPECT_EQ(probe.focus, nullptr);
   pressS();
-  EXPECT_FALSE(system.unmuted) << "after Return the developer keys act again";
+  EXPECT_FALSE(system.unmuted()) << "after Return the developer keys act again";
 }
 
 TEST_F(GuiManagerRouting, WhileADialogIsOpenItTakesEveryInputAndNoWindowReacts) {

@@ -15,6 +15,7 @@
 #include "gui/TimelineWindow.h"
 #include "base/Keys.h"
 #include "app/DemoSystem.h"
+#include "app/DemoGuiHost.h"
 
 namespace {
 
@@ -69,15 +70,15 @@ class GuiMusicWindow : public GuiTest {
   }
   // A fresh GUI in view 4, the clock at `ms`.
   void start(int ms = 60000) {
-    GUIManager::instance().start(host, kScreenWidth, kScreenHeight);
-    GUIManager::instance().currentView = 4;
-    window = GUIManager::instance().musicWindow.get();
+    programGui().start(host, kScreenWidth, kScreenHeight);
+    programGui().currentView = 4;
+    window = programGui().musicWindow.get();
     setTime(ms);
     host.seeks.clear();
   }
   static void setTime(int ms) { DemoSystem::instance().timer().seek(ms); }
-  static int now() { return DemoSystem::instance().time(); }
-  void update() { GUIManager::instance().update(); }
+  static int now() { return DemoSystem::instance().timer().time(); }
+  void update() { programGui().update(); }
   void draw() {
     painter.clear();
     window->draw();
@@ -124,7 +125,7 @@ class GuiMusicWindow : public GuiTest {
 };
 
 TEST_F(GuiMusicWindow, CtrlFourShowsTheMusicWindowAloneAndTheOtherViewsStay) {
-  GUIManager& m = GUIManager::instance();
+  GUIManager& m = programGui();
   m.currentView = 1;
   struct Step {
     int digit;

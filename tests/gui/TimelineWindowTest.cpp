@@ -6,6 +6,7 @@
 #include "gui/GUIManager.h"
 #include "gui/TimelineWindow.h"
 #include "app/DemoSystem.h"
+#include "app/DemoGuiHost.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ class GuiTimeline : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    GUIManager::instance().start(host, kScreenWidth, kScreenHeight);
-    window = GUIManager::instance().timelineWindow.get();
+    programGui().start(host, kScreenWidth, kScreenHeight);
+    window = programGui().timelineWindow.get();
   }
   void at(int ms) {
     DemoSystem::instance().timer().seek(ms);
@@ -147,10 +148,10 @@ TEST_F(GuiTimeline, TheEndMarkerIsTheProductionsEndTime) {
 TEST_F(GuiTimeline, AProductionWithoutATimelineShowsTheClockButNoEndMarkerOrEffects) {
   // The poem disk is no Demo: the window keeps its clock, jump time and sync
   // bands but has no production end or effects to show.
-  NullProduction disk(3);
+  NullProduction disk(democore::kPoemDiskProduction);
   DemoGuiHost diskHost(&disk);
-  GUIManager::instance().start(diskHost, kScreenWidth, kScreenHeight);
-  window = GUIManager::instance().timelineWindow.get();
+  programGui().start(diskHost, kScreenWidth, kScreenHeight);
+  window = programGui().timelineWindow.get();
   at(20000);
   EXPECT_NE(painter.findText("20000"), nullptr);
   EXPECT_NE(painter.findText("jump time"), nullptr);

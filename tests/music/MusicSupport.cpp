@@ -5,6 +5,7 @@
 #include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "base/Log.h"
+#include "app/DemoSystem.h"
 
 namespace musictest {
 
@@ -62,14 +63,18 @@ void EngineScriptTest::TearDown() {
   logging::redirect(nullptr);
   Params::instance().reset();
   democore::SyncManager::instance().clear();
-  system.devMode = devMode;
-  system.soundOn = soundOn;
+  system.setDevMode(devMode);
+  // The switch as it was, whatever the dialog's box is now.
+  const bool allowed = system.soundAllowed();
+  system.setSoundAllowed(true);
+  system.setSoundOn(soundOn);
+  system.setSoundAllowed(allowed);
   system.setSongName(song);
   system.setJumpTime(jump);
 }
 
 void EngineScriptTest::read(const std::string& text) {
-  EngineScriptSinks sinks(&demo);
+  EngineScriptSinks sinks(DemoSystem::instance(), &demo);
   ScriptLoader loader(sinks);
   loader.readText(text);
   loader.interpret(&demo);

@@ -28,7 +28,7 @@ class EngineScriptTest : public ::testing::Test {
   void read(const std::string& text);
 
   DemoSystem& system = DemoSystem::instance();
-  bool devMode = system.devMode, soundOn = system.soundOn;
+  bool devMode = system.devMode(), soundOn = system.soundOn();
   std::string song = system.songName();
   int jump = system.jumpTime();
   BareDemo demo;

@@ -153,8 +153,8 @@ TEST_F(ShippedScript, GeneratedSectionReadsWithoutAParseError) {
 TEST_F(ShippedScript, EveryEventAndTriggerListIsThereAndHappensWhileItsSceneRuns) {
   read(readFile(kScriptPath));
   EXPECT_EQ(system.songName(), "lumenhaven.ogg");
-  EXPECT_FALSE(system.devMode);
-  EXPECT_TRUE(system.soundOn);
+  EXPECT_FALSE(system.devMode());
+  EXPECT_TRUE(system.soundOn());
   const int end = demo.endTime();
   EXPECT_EQ(end, generatedEndTime());
   EXPECT_GE(system.jumpTime(), 0);

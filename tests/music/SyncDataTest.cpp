@@ -160,8 +160,8 @@ TEST_F(EngineReads, GeneratedBlocksLoadWithoutAnError) {
   EXPECT_EQ(demo.endTime(), 8000);
   EXPECT_EQ(system.songName(), "small.ogg");
   EXPECT_EQ(system.jumpTime(), 4000);
-  EXPECT_FALSE(system.devMode);
-  EXPECT_TRUE(system.soundOn);
+  EXPECT_FALSE(system.devMode());
+  EXPECT_TRUE(system.soundOn());
   ASSERT_EQ(demo.timeline().size(), 2u);
   EXPECT_EQ(demo.timeline()[1]->sceneName, "second");
 

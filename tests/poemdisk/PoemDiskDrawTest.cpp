@@ -29,7 +29,7 @@ using poemdisk::PoetryDisk;
 class DrawnDisk : public PoetryDisk {
  public:
   explicit DrawnDisk(const std::string& script)
-      : PoetryDisk(3, script,
+      : PoetryDisk(democore::kPoemDiskProduction, script,
                    std::make_unique<poemdisk::Jukebox>(
                        std::make_unique<RecordingSongOutput>(std::make_shared<SongOutputRecord>()))) {
     useDrawResources(FontManager::instance(), TextureManager::instance());

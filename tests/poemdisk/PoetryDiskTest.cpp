@@ -18,7 +18,7 @@ using poemdisk::PoetryDisk;
 class TestDisk : public PoetryDisk {
  public:
   TestDisk(const std::string& script, std::shared_ptr<SongOutputRecord> record)
-      : PoetryDisk(3, script,
+      : PoetryDisk(democore::kPoemDiskProduction, script,
                    std::make_unique<poemdisk::Jukebox>(std::make_unique<RecordingSongOutput>(std::move(record)))) {}
 };
 

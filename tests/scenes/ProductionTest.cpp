@@ -25,6 +25,7 @@
 #include "support/CapturedLog.h"
 #include "support/TempFolder.h"
 #include "support/TestWindow.h"
+#include "app/DemoGuiHost.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class RecordingScene : public render::Scene {
 
 class TestProduction : public democore::Demo {
  public:
-  explicit TestProduction(const std::string& script) : Demo(1, script, NoStartup{}) {}
+  explicit TestProduction(const std::string& script) : Demo(democore::kDemoProduction, script, NoStartup{}) {}
 };
 
 std::string scriptText(int jumpTime, int value) {
@@ -160,13 +161,13 @@ class ProductionTest : public ::testing::Test {
     platform::Message delivered;
     ASSERT_TRUE(platform::peekMessage(delivered));
     system.window().handleMessage(delivered);
-    system.handleKeys(demo_.get());
+    system.handleKeys(system.window(), programGui(), demo_.get());
   }
   // A frame without a message.
   void quietFrame() {
     DemoSystem& system = DemoSystem::instance();
     endKeyEdges(system.window(), 0);
-    system.handleKeys(demo_.get());
+    system.handleKeys(system.window(), programGui(), demo_.get());
   }
   void press(int key) { frame(platform::MessageType::KeyDown, key); }
   void release(int key) { frame(platform::MessageType::KeyUp, key); }
@@ -199,14 +200,14 @@ TEST_F(ProductionTest, UpdateTicksOnlyWhileRunningAndClearsNewBeatsAfterTheTicks
 
   // Not started: nothing ticks, and the beat raised this frame stays up.
   system.timer().seek(500);
-  sync.updateBeats(system.time());
+  sync.updateBeats(system.timer().time());
   demo_->update(system.frame());
   EXPECT_EQ(back_->ticks, 0);
   EXPECT_TRUE(sync.getBeat("pulse")->newBeat());
 
   demo_->start();
   system.timer().seek(600);
-  sync.updateBeats(system.time());
+  sync.updateBeats(system.timer().time());
   demo_->update(system.frame());
   EXPECT_GT(back_->ticks, 0);
   EXPECT_GT(front_->ticks, 0);
@@ -221,7 +222,7 @@ TEST_F(ProductionTest, UpdateTicksOnlyWhileRunningAndClearsNewBeatsAfterTheTicks
   EXPECT_TRUE(system.timer().paused());
   const int ticks = back_->ticks;
   system.timer().seek(1100);
-  sync.updateBeats(system.time());
+  sync.updateBeats(system.timer().time());
   demo_->update(system.frame());
   EXPECT_EQ(back_->ticks, ticks);
   EXPECT_TRUE(sync.getBeat("pulse")->newBeat());
@@ -283,7 +284,7 @@ TEST_F(ProductionTest, ReloadKeysReadTheScriptAndShadersAndReinitialiseTheScenes
     EXPECT_EQ(demo_->timeline().size(), 2u);
     EXPECT_EQ(back_->inits, c.inits);
     EXPECT_EQ(back_->releases, c.releases);
-    EXPECT_EQ(DemoSystem::instance().time(), c.jumps ? jumpTime : 1234);
+    EXPECT_EQ(DemoSystem::instance().timer().time(), c.jumps ? jumpTime : 1234);
     if (!reloaded) {
       // Catch up, so the next case starts from the edited files.
       pressAndRelease(vk::F1);
@@ -296,8 +297,8 @@ TEST_F(ProductionTest, SMutesAndUnmutesTheMusic) {
   DemoSystem& system = DemoSystem::instance();
   folder_.write("data/audio/silence.wav", "");
   writeSilence(folder_.file("data/audio/silence.wav"));
-  system.soundAllowed = true;  // the test window is opened without sound
-  system.soundOn = true;
+  system.setSoundAllowed(true);  // the test window is opened without sound
+  system.setSoundOn(true);
   {
     QuietLog quiet;
     system.loadMusic("data/audio/silence.wav");
@@ -308,7 +309,7 @@ TEST_F(ProductionTest, SMutesAndUnmutesTheMusic) {
   const bool soundOn = system.isSoundOn();
   for (bool muted : {true, false, true}) {
     press('S');
-    EXPECT_EQ(system.unmuted, !muted);
+    EXPECT_EQ(system.unmuted(), !muted);
     EXPECT_EQ(system.music()->volume(), muted ? 0.0f : 1.0f);
     EXPECT_EQ(system.isSoundOn(), soundOn) << "the sound switch is not the mute key";
     release('S');

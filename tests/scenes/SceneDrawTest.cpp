@@ -87,7 +87,7 @@ TEST_F(SceneDrawTest, TitlePushesOneTargetPerPassAndInvertsWithAlternative) {
   EXPECT_TRUE(logIsClean());
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-  DemoSystem::instance().alternative = true;
+  DemoSystem::instance().setAlternative(true);
   const RgbImage inverted = frame(title);
   EXPECT_TRUE(PostProcess::instance().stack().empty());
   EXPECT_TRUE(logIsClean());
@@ -126,7 +126,7 @@ TEST_F(SceneDrawTest, MordvalePushesThreeTargetsOrFourWithPsyko) {
   EXPECT_GT(psyko.meanLevel(), 128.0);
   EXPECT_LT(plain.meanLevel(), 128.0);
 
-  DemoSystem::instance().alternative = true;
+  DemoSystem::instance().setAlternative(true);
   setTime(20000);
   const RgbImage alternative = frame(scene);
   EXPECT_TRUE(PostProcess::instance().stack().empty());

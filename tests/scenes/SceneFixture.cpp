@@ -23,7 +23,7 @@ void SceneTest::SetUp() {
   Params::instance().reset();
   democore::SyncManager::instance().clear();
   democore::SyncManager::instance().setClock(nullptr);
-  DemoSystem::instance().alternative = false;
+  DemoSystem::instance().setAlternative(false);
   setTime(0);
   addMordvaleParams();
   Params::instance().setNamespace("mordvale");

@@ -104,7 +104,7 @@ void SceneGLTest::SetUp() {
     FontManager::instance().addFont("din", "data/fonts/din.fnt", "din.png");
     textures.uploadTextures();
     ShaderManager::instance().loadShaders();
-    DemoSystem::instance().perspective();
+    render::perspective();
   }
   SceneTest::SetUp();  // parameters, sync, the clock and the captured log
 }

@@ -17,6 +17,7 @@
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
 #include "support/TempFolder.h"
+#include "app/DemoSystem.h"
 
 using demomath::Vector3;
 
@@ -31,7 +32,7 @@ class ScriptMoments : public SceneTest {
     Params::instance().reset();
     democore::SyncManager::instance().clear();
     WorkingDirectory here(LH_SOURCE_DIR);
-    EngineScriptSinks sinks(&demo_);
+    EngineScriptSinks sinks(DemoSystem::instance(), &demo_);
     ScriptLoader(sinks).load("data/script.txt", &demo_);
     ASSERT_NE(logText().find("Parsing done!"), std::string::npos) << logText();
     Params::instance().setNamespace("mordvale");

@@ -21,6 +21,7 @@
 #include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
 #include "support/NullProduction.h"
+#include "app/DemoSystem.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class SkyTest : public SceneGLTest {
     if (HasFatalFailure()) return;
     Params::instance().reset();
     democore::SyncManager::instance().clear();
-    EngineScriptSinks sinks(&demo_);
+    EngineScriptSinks sinks(DemoSystem::instance(), &demo_);
     ScriptLoader(sinks).load("data/script.txt", &demo_);  // the working folder's data is the repository's
     Params::instance().setNamespace("mordvale");
   }

@@ -10,7 +10,7 @@ namespace {
 
 class PoemDiskDouble : public NullProduction, public PoemReceiver {
  public:
-  PoemDiskDouble() : NullProduction(3) {}
+  PoemDiskDouble() : NullProduction(democore::kPoemDiskProduction) {}
   void addSongInfo(const SongInfo& song) override { songs.push_back(song); }
   void addPoem(const Poem& poem) override { poems.push_back(poem); }
 

@@ -16,15 +16,16 @@ class SystemSettingsGuard {
  public:
   SystemSettingsGuard()
       : system_(DemoSystem::instance()),
-        devMode_(system_.devMode),
-        soundOn_(system_.soundOn),
-        soundAllowed_(system_.soundAllowed),
+        devMode_(system_.devMode()),
+        soundOn_(system_.soundOn()),
+        soundAllowed_(system_.soundAllowed()),
         song_(system_.songName()),
         jump_(system_.jumpTime()) {}
   ~SystemSettingsGuard() {
-    system_.devMode = devMode_;
-    system_.soundOn = soundOn_;
-    system_.soundAllowed = soundAllowed_;
+    system_.setDevMode(devMode_);
+    system_.setSoundAllowed(true);
+    system_.setSoundOn(soundOn_);
+    system_.setSoundAllowed(soundAllowed_);
     system_.setSongName(song_);
     system_.setJumpTime(jump_);
   }
@@ -51,24 +52,24 @@ class ProductionBlocks : public ::testing::Test {
 };
 
 TEST_F(ProductionBlocks, DemoConfigSetsEverySetting) {
-  system.soundAllowed = true;
-  system.soundOn = true;
-  system.devMode = true;
+  system.setSoundAllowed(true);
+  system.setSoundOn(true);
+  system.setDevMode(true);
   run.load(block("democonfig extra", "sound = false\ndevelopermode = false\nsong = Music.MP3\n"
                                      "endtime = 90000\njumptime = 4500\n"),
            &demo);
   EXPECT_TRUE(run.errors().empty()) << run.log.text();
-  EXPECT_FALSE(system.soundOn);
-  EXPECT_FALSE(system.devMode);
+  EXPECT_FALSE(system.soundOn());
+  EXPECT_FALSE(system.devMode());
   EXPECT_EQ(system.songName(), "music.mp3");
   EXPECT_EQ(demo.endTime(), 90000);
   EXPECT_EQ(system.jumpTime(), 4500);
 }
 
 TEST_F(ProductionBlocks, DemoConfigBadValues) {
-  system.soundOn = true;
-  system.soundAllowed = true;
-  system.devMode = true;
+  system.setSoundAllowed(true);
+  system.setSoundOn(true);
+  system.setDevMode(true);
   system.setJumpTime(7);
   run.load(block("democonfig", "sound = yes\ndevelopermode = 1\nendtime = abc\njumptime = later\n"
                                "volume = 3\n"),
@@ -79,8 +80,8 @@ TEST_F(ProductionBlocks, DemoConfigBadValues) {
       "7: unknown symbol \"volume\"",
   };
   EXPECT_EQ(run.errors(), expected);
-  EXPECT_TRUE(system.soundOn) << "a bad value leaves the switch alone";
-  EXPECT_TRUE(system.devMode);
+  EXPECT_TRUE(system.soundOn()) << "a bad value leaves the switch alone";
+  EXPECT_TRUE(system.devMode());
   EXPECT_EQ(demo.endTime(), 100);
   EXPECT_EQ(system.jumpTime(), 100);
 }
@@ -251,7 +252,7 @@ TEST_F(ProductionBlocks, ReloadResetsEveryBeat) {
 TEST_F(ProductionBlocks, ProductionWithoutDemoReadsBlocksWithoutApplyingThem) {
   // A type-1 production that is not a Demo: the timeline has nowhere to go,
   // but the blocks are still read and the sync data still stored.
-  NullProduction other(1);
+  NullProduction other(democore::kDemoProduction);
   run.load(block("timeline", "title 0 1 1\n") + block("democonfig", "endtime = 5\n") +
                block("event e", "time = 7\n"),
            &other);

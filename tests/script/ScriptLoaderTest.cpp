@@ -217,7 +217,7 @@ TEST(ScriptLoad, BlocksOfTheOtherProductionTypeAreReportedAndSkipped) {
   };
   for (const auto& c : cases) {
     BareDemo demo;
-    NullProduction disk(3);
+    NullProduction disk(democore::kPoemDiskProduction);
     democore::DemoContext* production = c.type == 1 ? static_cast<democore::DemoContext*>(&demo)
                                         : c.type == 3 ? &disk : nullptr;
     ScriptRun run;

@@ -76,7 +76,7 @@ TEST(ScriptSinks, EachDeclarationArrivesWhereTheScriptMakesIt) {
   ScriptSinks sinks;
   sinks.resources = &recording;
   sinks.production = &recording;
-  NullProduction demo(1);
+  NullProduction demo(democore::kDemoProduction);
   const std::vector<std::string> expected = {
       "sink: sound 0",
       "!! parse error on line(4) : cannot parse developermode",
@@ -110,7 +110,7 @@ TEST(ScriptSinks, WithoutSinksTheBlocksAreOnlyCheckedAndReported) {
   ScriptSinks sinks;
   sinks.resources = &recording;
   sinks.production = &recording;
-  NullProduction demo(1);
+  NullProduction demo(democore::kDemoProduction);
   std::vector<std::string> withSinks = readScript(sinks, &demo);
   withSinks.erase(std::remove_if(withSinks.begin(), withSinks.end(),
                                  [](const std::string& m) { return m.compare(0, 6, "sink: ") == 0; }),

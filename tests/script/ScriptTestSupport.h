@@ -17,6 +17,7 @@
 #include "script/Params.h"
 #include "app/EngineScriptSinks.h"
 #include "script/ScriptLoader.h"
+#include "app/DemoSystem.h"
 
 // Runs the script text through a fresh loader with the given production,
 // from a file in a scratch folder. Params and SyncManager start empty.
@@ -32,7 +33,7 @@ class ScriptRun {
   }
   void load(const std::string& script, democore::DemoContext* production) {
     path = folder.write("script.txt", script);
-    EngineScriptSinks sinks(production);
+    EngineScriptSinks sinks(DemoSystem::instance(), production);
     ScriptLoader loader(sinks);
     loader.load(path, production);
   }

@@ -51,7 +51,7 @@ ClockRun runFrames(int ms, Midway midway, int frameMs = 16) {
       done = true;
     }
     if (system.updateClock()) ++run.pullBacks;
-    run.worstGap = std::max(run.worstGap, std::abs(system.time() - system.musicPosition()));
+    run.worstGap = std::max(run.worstGap, std::abs(system.timer().time() - system.musicPosition()));
     sleepMs(frameMs);
   }
   return run;
@@ -75,7 +75,7 @@ TEST_F(MusicClockTest, TheClockFollowsThePlayingMusicWithoutStuttering) {
       std::ostringstream seen;
       if (run.pullBacks > 1) seen << run.pullBacks << " pull-backs; ";
       if (run.worstGap > 30) seen << "clock and play-head " << run.worstGap << " ms apart; ";
-      seen << near("the clock after two seconds", system.time(), 2000 + c.seek, 80);
+      seen << near("the clock after two seconds", system.timer().time(), 2000 + c.seek, 80);
       return seen.str();
     }));
   }
@@ -88,16 +88,16 @@ TEST_F(MusicClockTest, PausingStopsClockAndMusicTogether) {
     system.startMusic();
     runFrames(400, [] {});
     system.setPaused(true);
-    const int time = system.time();
+    const int time = system.timer().time();
     const int position = system.musicPosition();
     runFrames(300, [] {});
-    EXPECT_EQ(system.time(), time);
+    EXPECT_EQ(system.timer().time(), time);
     EXPECT_EQ(system.musicPosition(), position);
     system.setPaused(false);
     const ClockRun run = runFrames(400, [] {});
     std::ostringstream seen;
     if (run.pullBacks > 0) seen << run.pullBacks << " pull-backs after resuming; ";
-    seen << near("the clock 400 ms after resuming", system.time(), time + 400, 60);
+    seen << near("the clock 400 ms after resuming", system.timer().time(), time + 400, 60);
     return seen.str();
   }));
 }
@@ -111,7 +111,7 @@ TEST_F(MusicClockTest, TheClockRunsOnPastTheEndOfTheMusic) {
   // be pulled to it. Frames come fast so that one falls into that moment.
   const ClockRun run = runFrames(1600, [] {}, 2);
   EXPECT_EQ(run.pullBacks, 0);
-  EXPECT_GT(system.time(), 1400);
+  EXPECT_GT(system.timer().time(), 1400);
   EXPECT_EQ(system.musicPosition(), 0);
   EXPECT_FALSE(system.music()->hasChannel());
 }
@@ -122,19 +122,19 @@ TEST_F(MusicClockTest, JumpTimeAndSeeksPastTheEnds) {
   system.startMusic();
   system.setJumpTime(4000);
   system.jumpToJumpTime();
-  EXPECT_EQ(system.time(), 4000);
+  EXPECT_EQ(system.timer().time(), 4000);
   EXPECT_NEAR(system.musicPosition(), 4000, 20);
 
   system.seekRelative(-10000);  // before the start: both go to 0
-  EXPECT_EQ(system.time(), 0);
+  EXPECT_EQ(system.timer().time(), 0);
   EXPECT_NEAR(system.musicPosition(), 0, 20);
 
   system.seekRelative(20000);  // past the end: only the clock moves
-  EXPECT_EQ(system.time(), 20000);
+  EXPECT_EQ(system.timer().time(), 20000);
   EXPECT_LT(system.musicPosition(), 100);
   sleepMs(50);
   EXPECT_FALSE(system.updateClock());  // beyond the music: no pull-back
-  EXPECT_GE(system.time(), 20040);
+  EXPECT_GE(system.timer().time(), 20040);
 }
 
 TEST_F(MusicClockTest, TheAudibleFlagIsFixedWhenTheMusicLoads) {
@@ -153,13 +153,13 @@ TEST_F(MusicClockTest, TheAudibleFlagIsFixedWhenTheMusicLoads) {
     SCOPED_TRACE(testing::Message() << "soundOn " << c.soundOn << " soundAllowed " << c.soundAllowed);
     DemoSystem& system = DemoSystem::instance();
     system.reset();
-    system.soundAllowed = c.soundAllowed;
+    system.setSoundAllowed(c.soundAllowed);
     system.setSoundOn(c.soundOn);
     system.loadMusic(tone(1.0, FixtureFormat::Wav16));
-    EXPECT_TRUE(system.unmuted);
+    EXPECT_TRUE(system.unmuted());
     EXPECT_EQ(system.music()->volume(), c.volume);
     system.toggleMute();
-    EXPECT_FALSE(system.unmuted);
+    EXPECT_FALSE(system.unmuted());
     EXPECT_EQ(system.music()->volume(), c.volumeMuted);
     system.toggleMute();
     EXPECT_EQ(system.music()->volume(), c.volumeUnmuted);
@@ -189,7 +189,7 @@ TEST_F(MusicClockTest, WithoutPlayableMusicTheClockRunsOnTheSystemTimer) {
     const ClockRun run = runFrames(500, [] {});
     EXPECT_EQ(run.pullBacks, 0);
     EXPECT_EQ(system.musicPosition(), 0);
-    EXPECT_NEAR(system.time(), 500, 60);
+    EXPECT_NEAR(system.timer().time(), 500, 60);
   }
 }
 

@@ -85,15 +85,15 @@ class SplineEditorTest : public ::testing::Test {
     demogui::setInputSource(&fake);
     demogui::input() = demogui::InputState();
     demogui::input().windowHeight = 600;
-    demogui::GUIManager::instance().start(host, 800, 600);
-    demogui::GUIManager::instance().currentView = 2;
-    editor = demogui::GUIManager::instance().splineEditorWindow.get();
+    programGui().start(host, 800, 600);
+    programGui().currentView = 2;
+    editor = programGui().splineEditorWindow.get();
     spline = editor->spline;
     frame();
     log.clear();
   }
   void TearDown() override {
-    demogui::GUIManager::instance().reset();
+    programGui().reset();
     demogui::setInputSource(nullptr);
     demogui::setPainter(nullptr);
     demogui::input() = demogui::InputState();
@@ -105,7 +105,7 @@ class SplineEditorTest : public ::testing::Test {
   // the frame are released after it.
   void frame() {
     demogui::pollInputFrom(fake);
-    demogui::GUIManager::instance().update();
+    programGui().update();
     fake.pressed.clear();
   }
   void moveTo(int x, int y) {

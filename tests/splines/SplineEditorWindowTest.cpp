@@ -7,6 +7,8 @@
 #include "SplineEditorTestSupport.h"
 #include "base/Keys.h"
 #include "support/WindowKeys.h"
+#include "app/DemoGuiHost.h"
+#include "app/DemoSystem.h"
 
 using demogui::GuiShape;
 using demomath::ControlPoint;
@@ -215,7 +217,7 @@ TEST_F(SplineEditorTest, ADeleteKeyHeldForManyFramesDeletesOnePoint) {
   queueKeyDown(vk::Delete);
   for (int frame = 0; frame < 8; ++frame) {
     dispatchFrame();
-    demogui::GUIManager::instance().update();
+    programGui().update();
     demogui::pollInputFrom(keys);
   }
   demogui::setInputSource(&fake);
@@ -330,7 +332,7 @@ TEST_F(SplineEditorTest, GoToStartAndEndUseTheHomeZoom) {
 TEST_F(SplineEditorTest, NewSplineDialogRenamesAndEmptiesTheSpline) {
   spline->addPoint(0, 0.5f);
   clickControl("button_newspline");
-  auto& manager = demogui::GUIManager::instance();
+  auto& manager = programGui();
   ASSERT_EQ(manager.activeDialog, manager.textInputDialog.get());
   EXPECT_EQ(manager.dialogId, "dialog_newsplinename");
   EXPECT_EQ(manager.textInputDialog->text, "splinename");
@@ -460,7 +462,7 @@ TEST_F(SplineEditorTest, LinkMovesTheSplineToAnEffectsStart) {
   spline->addPoint(3000, 0.2f);
 
   clickControl("button_movetoeffect");
-  auto& manager = demogui::GUIManager::instance();
+  auto& manager = programGui();
   EXPECT_EQ(manager.dialogId, "dialog_link");
   EXPECT_EQ(manager.textInputDialog->text, "effect name");
   const demogui::GUIWidget* ok = manager.textInputDialog->findWidget("button_ok");

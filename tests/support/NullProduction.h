@@ -9,7 +9,7 @@
 
 class NullProduction : public democore::DemoContext {
  public:
-  explicit NullProduction(int type) : DemoContext(type) {}
+  explicit NullProduction(democore::ProductionType type) : DemoContext(type) {}
   void handleKeys(const democore::KeyState&) override {}
   bool isInitialised() override { return true; }
   bool isRunning() override { return true; }
@@ -20,8 +20,8 @@ class NullProduction : public democore::DemoContext {
   void draw(const democore::Frame&) override {}
 };
 
-// A demo production (type 1) that starts nothing: no script, dialog or window.
+// A demo production (kDemoProduction) that starts nothing: no script, dialog or window.
 class BareDemo : public democore::Demo {
  public:
-  BareDemo() : Demo(1, NoStartup{}) {}
+  BareDemo() : Demo(democore::kDemoProduction, NoStartup{}) {}
 };

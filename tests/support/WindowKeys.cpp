@@ -29,5 +29,5 @@ void releaseAllKeys() {
   DemoSystem::instance().window().clearKeyEdges();
 }
 
-bool WindowKeysInput::keyPressed(int vk) { return DemoSystem::instance().keyPressed(vk); }
-bool WindowKeysInput::keyHeld(int vk) { return DemoSystem::instance().keyHeld(vk); }
+bool WindowKeysInput::keyPressed(int vk) { return DemoSystem::instance().window().keyPressed(vk); }
+bool WindowKeysInput::keyHeld(int vk) { return DemoSystem::instance().window().keyHeld(vk); }

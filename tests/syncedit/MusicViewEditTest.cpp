@@ -37,7 +37,6 @@ using democore::SyncManager;
 using democore::TriggerList;
 using demogui::EditLane;
 using demogui::GUIManager;
-using demogui::syncEditor;
 
 namespace {
 
@@ -57,7 +56,7 @@ class QuietPainter : public demogui::GuiPainter {
 
 class ScriptDemo : public democore::Demo {
  public:
-  explicit ScriptDemo(const std::string& path) : Demo(1, path, NoStartup{}) {}
+  explicit ScriptDemo(const std::string& path) : Demo(democore::kDemoProduction, path, NoStartup{}) {}
 };
 
 const char* const kScript =
@@ -84,16 +83,16 @@ class MusicViewEdit : public ::testing::Test {
     demogui::input() = demogui::InputState();
     demogui::input().windowHeight = 600;
     demogui::setScreenWidth(800);
-    GUIManager::instance().reset();
+    programGui().reset();
     host = std::make_unique<DemoGuiHost>(demo.get());
-    GUIManager::instance().start(*host, 800, 600);
-    GUIManager::instance().currentView = 4;
-    window = GUIManager::instance().musicWindow.get();
+    programGui().start(*host, 800, 600);
+    programGui().currentView = 4;
+    window = programGui().musicWindow.get();
     DemoSystem::instance().timer().seek(2000);
     frame();
   }
   void TearDown() override {
-    GUIManager::instance().reset();
+    programGui().reset();
     demogui::setInputSource(nullptr);
     demogui::setPainter(nullptr);
     demogui::input() = demogui::InputState();
@@ -107,7 +106,7 @@ class MusicViewEdit : public ::testing::Test {
   void frame() {
     // A key pressed counts for the whole frame, as the program's key edges do.
     demogui::pollInputFrom(fake);
-    taken = GUIManager::instance().update();
+    taken = programGui().update();
     fake.pressed.clear();
     painter.texts.clear();
     window->draw();
@@ -140,14 +139,14 @@ class MusicViewEdit : public ::testing::Test {
   }
   int xOf(int time) const { return static_cast<int>(window->axis().xOf(time)); }
   int laneMiddle(const std::string& name) const {
-    for (const EditLane& lane : syncEditor().lanes()) {
+    for (const EditLane& lane : programGui().syncEditor().lanes()) {
       if (lane.name == name) return lane.top + lane.height / 2;
     }
     ADD_FAILURE() << "no lane " << name;
     return 0;
   }
   int laneHeight(const std::string& name) const {
-    for (const EditLane& lane : syncEditor().lanes()) {
+    for (const EditLane& lane : programGui().syncEditor().lanes()) {
       if (lane.name == name) return lane.height;
     }
     return 0;
@@ -178,7 +177,7 @@ TEST_F(MusicViewEdit, OneEditOfEachKindThroughTheMouseAndKeysThenSave) {
   // Select a tick: the header names it.
   press(xOf(1000), hitsY);
   release();
-  ASSERT_EQ(syncEditor().edit().selection().size(), 1u);
+  ASSERT_EQ(programGui().syncEditor().edit().selection().size(), 1u);
   EXPECT_TRUE(shows("hits #0: 1000 ms, length 300, power 1")) << "the info line";
   EXPECT_TRUE(shows("snap 1"));
 
@@ -206,7 +205,7 @@ TEST_F(MusicViewEdit, OneEditOfEachKindThroughTheMouseAndKeysThenSave) {
 
   // A box over the lane selects the two later ticks; Delete removes them.
   drag(xOf(1900), hitsY + 2, xOf(2400), hitsY + 2);
-  EXPECT_EQ(syncEditor().edit().selection().size(), 2u);
+  EXPECT_EQ(programGui().syncEditor().edit().selection().size(), 2u);
   key(vk::Delete);
   ASSERT_EQ(hits().count(), 1);
 
@@ -219,7 +218,7 @@ TEST_F(MusicViewEdit, OneEditOfEachKindThroughTheMouseAndKeysThenSave) {
   EXPECT_EQ(hits().count(), 1);
 
   // R while the music plays records at the clock's time, unsnapped.
-  syncEditor().edit().select({SyncKind::Trigger, "hits", 0}, false);
+  programGui().syncEditor().edit().select({SyncKind::Trigger, "hits", 0}, false);
   for (int t : {6000, 6016, 6033}) {
     DemoSystem::instance().timer().seek(t);
     frame();
@@ -251,8 +250,8 @@ TEST_F(MusicViewEdit, OneEditOfEachKindThroughTheMouseAndKeysThenSave) {
 TEST_F(MusicViewEdit, ANewListThroughTheNameDialogAndTheUnsavedCopyAtQuit) {
   moveTo(400, 300);
   key('N');
-  demogui::GUITextInputDialog& dialog = *GUIManager::instance().textInputDialog;
-  ASSERT_EQ(GUIManager::instance().activeDialog, &dialog);
+  demogui::GUITextInputDialog& dialog = *programGui().textInputDialog;
+  ASSERT_EQ(programGui().activeDialog, &dialog);
   // Whatever the field held, the name is typed after it.
   for (int c : {'T', 'A', 'P'}) key(c);
   const std::string typed = dialog.text;
@@ -260,11 +259,11 @@ TEST_F(MusicViewEdit, ANewListThroughTheNameDialogAndTheUnsavedCopyAtQuit) {
   const demogui::GUIButton& ok = *dialog.buttons[0];
   press(ok.x + 2, ok.y + 2);
   release();
-  EXPECT_EQ(GUIManager::instance().activeDialog, nullptr);
+  EXPECT_EQ(programGui().activeDialog, nullptr);
   EXPECT_NE(SyncManager::instance().findTriggerList(typed), nullptr) << typed;
 
   // Quitting with it not saved keeps it beside the script, not in it.
-  EXPECT_TRUE(syncEditor().saveUnsavedCopy(host.get()));
+  EXPECT_TRUE(programGui().syncEditor().saveUnsavedCopy(host.get()));
   EXPECT_EQ(readFile(path), kScript);
   EXPECT_NE(readFile(path + ".unsaved").find("trigger " + typed + "\n{\n}\n"), std::string::npos);
   EXPECT_NE(log.str().find("kept in " + path + ".unsaved"), std::string::npos) << log.str();

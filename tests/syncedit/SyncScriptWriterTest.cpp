@@ -41,7 +41,7 @@ class SyncScriptWriterTest : public ::testing::Test {
   }
   // Reads script text into the sync manager as the engine does.
   static void load(const std::string& text) {
-    NullProduction demo(1);
+    NullProduction demo(democore::kDemoProduction);
     ScriptLoader loader;
     loader.readText(text);
     loader.interpret(&demo);

@@ -24,7 +24,7 @@ using democore::SyncManager;
 namespace {
 
 void load(const std::string& text) {
-  NullProduction demo(1);
+  NullProduction demo(democore::kDemoProduction);
   ScriptLoader loader;
   loader.readText(text);
   loader.interpret(&demo);
