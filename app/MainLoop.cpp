@@ -86,12 +86,9 @@ bool startIsBeforeEnd(const democore::Demo& demo, int startMs) {
 }
 
 // The facts of this frame, read once the developer keys may have moved the
-// clock; the sync manager's readings follow the same time as the scenes.
-democore::Frame handFrameDown(const DemoSystem& system) {
-  const democore::Frame frame = system.frame();
-  democore::SyncManager::instance().setTime(frame.time);
-  return frame;
-}
+// clock. The frame's time is the one demo time of the frame: the scenes
+// read the sync data at it, and the beats were updated to it.
+democore::Frame handFrameDown(const DemoSystem& system) { return system.frame(); }
 
 // Loads the graphics resources, fonts and scenes, then starts the production.
 void startUp(democore::Demo& demo, DemoSystem& system, demogui::GUIManager& gui, const CommandLine& options) {
@@ -370,8 +367,7 @@ bool Run::begin() {
     // run them, without drawing.
     capture_->preRoll([this](int time) {
       system_.timer().seek(time);
-      democore::SyncManager::instance().setTime(system_.timer().time());
-      democore::SyncManager::instance().updateBeats();
+      democore::SyncManager::instance().updateBeats(system_.timer().time());
       demo_->update(handFrameDown(system_));
     });
   }
@@ -398,8 +394,7 @@ void Run::loop() {
     } else {
       system_.updateClock();                                     // 1. clock follows the music
     }
-    democore::SyncManager::instance().setTime(system_.timer().time());  // 2. beats at the new time
-    democore::SyncManager::instance().updateBeats();
+    democore::SyncManager::instance().updateBeats(system_.timer().time());  // 2. beats at the new time
     platform::setWindowTitle(system_.devMode() ? developerTitle(system_) : kWindowTitle);  // 3. title
     running = capture_ ? capture_->keepRunning() : production_.isRunning();  // 4. end test
     int quitCode = 0;
