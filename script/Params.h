@@ -1,8 +1,10 @@
 #pragma once
 // Params: every tunable value of the production, as typed named parameters
 // grouped in namespaces. The script reader empties the store at each load
-// and adds what the namespace blocks declare; scenes select their namespace
-// with setNamespace and read with the typed getters.
+// and adds what the namespace blocks declare. A scene reads through a
+// ParamView bound to its own namespace (ParamView.h); the two-argument
+// getters name the namespace, and the one-argument ones read the namespace
+// last selected with setNamespace (tests; the program reads by view).
 //
 // Each type has its own map, so a float "size" and an int "size" in one
 // namespace do not collide. A missing parameter is logged and reads as the

@@ -8,7 +8,8 @@
 //    its count the number of impulses that have started.
 //  - Event: one span of time whose progress runs from 0 to 1 across it.
 //
-// The script reader fills the manager (clear, then add*); scenes read it.
+// The script reader fills the manager (clear, then add*); scenes read it
+// through a SyncView, always at the frame's time.
 // Lists and events are pure functions of the demo time; beats keep state
 // from frame to frame (updateBeats, clearBeatFlags).
 //
@@ -140,17 +141,18 @@ class SyncManager {
   // Every beat's new-beat flag cleared (end of the production's update).
   void clearBeatFlags();
 
-  // The demo time the one-argument readings use: the time the frame loop
-  // last handed down (0 until it does), unless a clock replaces it.
+  // The demo time the one-argument readings and updateBeats() use: the time
+  // last set (0 until then), unless a clock replaces it. The program does
+  // not use it: the frame loop updates the beats to the frame's time and
+  // scenes read at it through a SyncView. It serves callers that keep one
+  // time for several readings (tools, tests); clear leaves it as it is.
   int now() const;
-  // The frame loop hands the demo time down once the clock has moved; clear
-  // leaves it as it is.
   void setTime(int ms) { time_ = ms; }
   // Replaces the handed-down time with a clock (tests); an empty function
   // goes back to the handed-down time.
   void setClock(std::function<int()> clock) { clock_ = std::move(clock); }
 
-  // The three readings of the scenes, at the current demo time.
+  // The three readings at now().
   float triggerValue(const std::string& name) const { return getTriggerList(name).value(now()); }
   int triggerCount(const std::string& name) const { return getTriggerList(name).passedCount(now()); }
   float eventProgress(const std::string& name) const { return getEvent(name).progress(now()); }
