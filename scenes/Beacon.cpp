@@ -10,6 +10,7 @@
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
 #include "render/Viewport.h"
+#include "scenes/ParamLimits.h"
 #include "sync/Frame.h"
 
 namespace scenes {
@@ -17,21 +18,6 @@ namespace scenes {
 namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
-
-// An int parameter kept within lo..hi; a value outside is logged once per
-// value, in the words the other scenes use for their counts.
-int clampedCount(const script::ParamView& params, const char* name, int lo, int hi) {
-  const int value = params.getInt(name);
-  const int used = std::clamp(value, lo, hi);
-  static std::string reported;
-  const std::string line = "parameter " + std::string(name) + " = " + std::to_string(value) + " is outside " +
-                           std::to_string(lo) + ".." + std::to_string(hi) + "; using " + std::to_string(used);
-  if (used != value && reported.find(line + "\n") == std::string::npos) {
-    logEntry(line);
-    reported += line + "\n";
-  }
-  return used;
-}
 
 }  // namespace
 
@@ -78,7 +64,7 @@ void Beacon::draw(const democore::Frame& frame, render::SceneContext& context) {
     shader->bind();
     shader->setUniform1f("aspect", frame.aspect());
     shader->setUniform1f("turn", look.turn);
-    shader->setUniform1f("rays", static_cast<float>(clampedCount(params, "rays", 1, kMaxRays)));
+    shader->setUniform1f("rays", static_cast<float>(readCount(params, kRays)));
     shader->setUniform1f("radius", look.radius);
     shader->setUniform1f("width", params.getFloat("ringwidth"));
     shader->setUniform1f("light", look.light);
@@ -103,7 +89,7 @@ void Beacon::draw(const democore::Frame& frame, render::SceneContext& context) {
   context.shaders.unbindShader();
   glEnable(GL_DEPTH_TEST);
 
-  post.glow(clampedCount(params, "glowsteps", 0, kMaxGlowSteps), params.getFloat("glowxstep"),
+  post.glow(readCount(params, kGlowSteps), params.getFloat("glowxstep"),
             params.getFloat("glowystep"), params.getFloat("glowbluralpha"), params.getFloat("glowexp"), true);
 }
 

@@ -21,8 +21,13 @@
 #include <string>
 
 #include "render/Scene.h"
+#include "scenes/ParamLimits.h"
 
 namespace scenes {
+
+// "rays": the rays of the ring, as many as its shader draws. Its glow steps
+// keep to the glow's own limit, kGlowSteps.
+constexpr IntLimit kRays{"rays", 1, 64};
 
 class Beacon : public render::Scene {
  public:
@@ -41,11 +46,6 @@ class Beacon : public render::Scene {
   void draw(const democore::Frame& frame, render::SceneContext& context) override;
 
   static Look lookAt(int time, render::SceneContext& context);
-
-  // Limits of the two counts it reads: a ray count the shader can draw and
-  // the glow's blur passes (each is two passes over a small target).
-  static constexpr int kMaxRays = 64;
-  static constexpr int kMaxGlowSteps = 32;
 };
 
 }  // namespace scenes
