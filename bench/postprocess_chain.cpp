@@ -1,9 +1,9 @@
 // The post-processing chain alone at 1280 x 720, with the production's
 // shaders, noise pictures and render targets: what each effect costs on top
 // of capturing a picture, and the whole chain as the main scene runs it
-// (colour split, noise, glow). The captured picture is the title picture
-// drawn over the whole target, so the scene's own drawing is one cheap
-// pass. Wall times on a shared machine vary with its load: compare two
+// (the colour split with its grain, the glow). The captured picture is the
+// title picture drawn over the whole target, so the scene's own drawing is
+// one cheap pass. Wall times on a shared machine vary with its load: compare two
 // builds by running them in turn, several times. Needs a display (run
 // under xvfb-run).
 
@@ -68,8 +68,22 @@ void BM_Glow(benchmark::State& state) {
   chain(state, 1, [](PostProcess& post) { post.glow(4, 0.012f, 0.012f, 1.0f, 2.4f, true); });
 }
 
-// The main scene's chain: three targets, colour split, noise, glow.
+void BM_SplitWithGrain(benchmark::State& state) {
+  chain(state, 1, [](PostProcess& post) { post.colorSplitWithGrain(0.3f, 0.3f, 0.3f, 0.01f, 0.01f); });
+}
+
+// The main scene's chain: two targets, the colour split with its grain,
+// the glow.
 void BM_MainChain(benchmark::State& state) {
+  chain(state, 2, [](PostProcess& post) {
+    post.colorSplitWithGrain(0.3f, 0.3f, 0.3f, 0.01f, 0.01f);
+    post.glow(4, 0.012f, 0.012f, 1.0f, 2.4f, true);
+  });
+}
+
+// The same picture with the split and the grain as two passes (three
+// targets): what the single pass saves.
+void BM_MainChainSplitThenGrain(benchmark::State& state) {
   chain(state, 3, [](PostProcess& post) {
     post.colorSplit(0.3f, 0.3f, 0.3f, 0.01f);
     post.noise(0.01f);
@@ -77,22 +91,24 @@ void BM_MainChain(benchmark::State& state) {
   });
 }
 
-// The same with the invert the alternative look and the "psyko" hits add.
+// The main chain with the invert the alternative look and the "psyko" hits
+// add.
 void BM_MainChainInverted(benchmark::State& state) {
-  chain(state, 4, [](PostProcess& post) {
-    post.colorSplit(0.3f, 0.3f, 0.3f, 0.01f);
-    post.noise(0.01f);
+  chain(state, 3, [](PostProcess& post) {
+    post.colorSplitWithGrain(0.3f, 0.3f, 0.3f, 0.01f, 0.01f);
     post.glow(4, 0.012f, 0.012f, 1.0f, 2.4f, true);
     post.invert(1.0f);
   });
 }
 
-#define LH_POST_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)
+#define LH_POST_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
 LH_POST_BENCH(BM_CaptureOnly);
 LH_POST_BENCH(BM_ColorSplit);
 LH_POST_BENCH(BM_Noise);
 LH_POST_BENCH(BM_Glow);
+LH_POST_BENCH(BM_SplitWithGrain);
 LH_POST_BENCH(BM_MainChain);
+LH_POST_BENCH(BM_MainChainSplitThenGrain);
 LH_POST_BENCH(BM_MainChainInverted);
 
 }  // namespace

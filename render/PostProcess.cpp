@@ -181,6 +181,48 @@ void PostProcess::noise(float power) {
       });
 }
 
+void PostProcess::colorSplitWithGrain(float red, float green, float blue, float splitPower, float grainPower) {
+  // The random draws of colorSplit, then those of noise, in their order: a
+  // seeded run draws the same picture with the two passes or with this one.
+  Shader* bound = nullptr;
+  fullScreenPass(
+      "postprocess_splitgrain",
+      [&](Shader& shader) {
+        bound = &shader;
+        shader.setUniform1i("tex0", 0);
+        shader.setUniform1i("noisetex", 1);
+        shader.setUniform1i("graintex", 2);
+        const float r0 = demomath::randomFloat(1.0f) * red;
+        const float r1 = demomath::randomFloat(1.0f) * red;
+        shader.setUniform2f("noise_r", r0, r1);
+        const float g0 = demomath::randomFloat(1.0f) * green;
+        const float g1 = demomath::randomFloat(1.0f) * green;
+        shader.setUniform2f("noise_g", g0, g1);
+        const float b0 = demomath::randomFloat(1.0f) * blue;
+        const float b1 = demomath::randomFloat(1.0f) * blue;
+        shader.setUniform2f("noise_b", b0, b1);
+        shader.setUniform1f("noisepower", splitPower);
+      },
+      [&] {
+        glActiveTexture(GL_TEXTURE1);
+        textures_.bindTexture(noiseTextureName(demomath::randomInt(3)), GL_TEXTURE1);
+        // The grain's uniforms come after the split's texture choice, as
+        // the noise pass drew them after the split (and, like every pass's
+        // uniforms, only when the shader is there).
+        if (bound) {
+          bound->setUniform1f("power", grainPower);
+          const float x = demomath::randomFloat(1.0f);
+          const float y = demomath::randomFloat(1.0f);
+          bound->setUniform2f("noiseoffset", x, y);
+        }
+        glActiveTexture(GL_TEXTURE2);
+        const std::string grainName = noiseTextureName(demomath::randomInt(3));
+        textures_.bindTexture(grainName, GL_TEXTURE2);
+        bindGrainOf(grainName);
+        glActiveTexture(GL_TEXTURE0);
+      });
+}
+
 // ---- glow --------------------------------------------------------------------
 
 // The picture's bright parts, blurred at an eighth of the stack's side
@@ -195,8 +237,10 @@ void PostProcess::glow(int iterations, float blurScaleX, float blurScaleY, float
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   int source = 0;
   if (!topSource(source)) return;
-  glowDownsample(source);
-  glowBrightPass(expFactor);
+  if (!glowDownsampleInOnePass(source, expFactor)) {
+    glowDownsample(source);
+    glowBrightPass(expFactor);
+  }
   ShaderManager& shaders = shaders_;
   Shader* blurX = shaders.getShader("postprocess_blurx");
   Shader* blurY = shaders.getShader("postprocess_blury");
@@ -214,6 +258,53 @@ void PostProcess::glowDownsample(int source) {
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   drawTargetFullScreen(source);
   drawInto("postprocess_512", "postprocess_256");
+}
+
+// The three halvings and the bright pass as one pass from the source into
+// "postprocess_128", when that gives the same picture: every side of the
+// chain is half the one before (so each tap of the shader lies where four
+// source texels meet), and the source and the two targets between are
+// filtered linearly without mipmaps (so each halving is the mean of 2 x 2
+// texels). False, with nothing drawn, when the chain must run step by step.
+bool PostProcess::glowDownsampleInOnePass(int source, float expFactor) {
+  int sourceWidth = 0, sourceHeight = 0, sourceFilter = 0;
+  if (source < kDeclaredTargets) {
+    const Image* image = textures_.getImage(targetName(source));
+    const Texture* texture = textures_.getTexture(targetName(source));
+    if (!image || !texture) return false;
+    sourceWidth = image->width;
+    sourceHeight = image->height;
+    sourceFilter = texture->own.minFilter;
+  } else {
+    const auto made = made_.find(source);
+    if (made == made_.end() || made->second.side == 0) return false;
+    sourceWidth = sourceHeight = made->second.side;
+    sourceFilter = made->second.minFilter;
+  }
+  if (sourceFilter != GL_LINEAR) return false;
+  int width = sourceWidth, height = sourceHeight;
+  for (const char* name : {"postprocess_512", "postprocess_256", "postprocess_128"}) {
+    const Image* image = textures_.getImage(name);
+    const Texture* texture = textures_.getTexture(name);
+    if (!image || !texture || image->width * 2 != width || image->height * 2 != height) return false;
+    // The last target is only drawn into; the ones between are read.
+    if (std::string(name) != "postprocess_128" && texture->own.minFilter != GL_LINEAR) return false;
+    width = image->width;
+    height = image->height;
+  }
+  // A production without the shader (one made before it) gets the steps.
+  Shader* shader = shaders_.findShader("postprocess_glowdown");
+  if (!shader) return false;
+  textures_.bindTextureFBO("postprocess_128");
+  glDisable(GL_BLEND);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  shader->bind();
+  shader->setUniform1i("tex0", 0);
+  shader->setUniform2f("texel", 1.0f / static_cast<float>(sourceWidth), 1.0f / static_cast<float>(sourceHeight));
+  shader->setUniform1f("expfactor", expFactor > 0.00001f ? expFactor : 0.0f);
+  drawTargetFullScreen(source);
+  shaders_.unbindShader();
+  return true;
 }
 
 // Into "postprocess_128" through the exponent shader; a copy when the

@@ -67,6 +67,9 @@ class PostProcess {
   void invert(float blendFactor);
   void colorSplit(float red, float green, float blue, float noisePower);
   void noise(float power);
+  // colorSplit(red, green, blue, splitPower) then noise(grainPower) as one
+  // pass: the same picture and the same random draws, one target less.
+  void colorSplitWithGrain(float red, float green, float blue, float splitPower, float grainPower);
   // iterations: blur pass pairs; the scenes read it as "glowsteps", kept
   // within 0..32 (scenes/ParamLimits.h), and 0 or less runs none.
   void glow(int iterations, float blurScaleX, float blurScaleY, float blurAlpha,
@@ -154,6 +157,7 @@ class PostProcess {
   static void drawUnitQuad();
 
   // The glow's steps, in order.
+  bool glowDownsampleInOnePass(int source, float expFactor);
   void glowDownsample(int source);
   void glowBrightPass(float expFactor);
   void glowBlur(Shader* blurX, Shader* blurY, int iterations, float blurScaleX, float blurScaleY,

@@ -379,6 +379,11 @@ Shader* ShaderManager::getShader(const std::string& name) {
   return found->second.get();
 }
 
+Shader* ShaderManager::findShader(const std::string& name) {
+  auto found = shaders_.find(name);
+  return found == shaders_.end() ? nullptr : found->second.get();
+}
+
 void ShaderManager::unbindShader() {
   if (current_) {
     current_->bound = false;

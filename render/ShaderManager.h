@@ -116,6 +116,9 @@ class ShaderManager {
   void deleteAllShaders();
   // The shader of that name, or null after logging "Cannot find shader <name>!".
   Shader* getShader(const std::string& name);
+  // The shader of that name, or null without a word: for a pass that has a
+  // way round a shader the production does not ship.
+  Shader* findShader(const std::string& name);
   // Back to the fixed-function pipeline.
   void unbindShader();
   // Logs the shaders that were never bound.

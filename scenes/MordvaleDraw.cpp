@@ -162,7 +162,7 @@ void Mordvale::draw(const democore::Frame& frame, render::SceneContext& context)
   const bool inverted = alternative || psyko > 0.0f;
   PostProcess& post = context.post;
   if (inverted) post.pushRenderTarget();
-  for (int i = 0; i < 3; ++i) post.pushRenderTarget();
+  for (int i = 0; i < 2; ++i) post.pushRenderTarget();
   post.beginCapture();
 
   worldPass(context, time);
@@ -187,8 +187,8 @@ void Mordvale::draw(const democore::Frame& frame, render::SceneContext& context)
   overlayPass(context, false, time);
 
   const scenes::PostAmounts amounts = scenes::postAmounts(context, time, position());
-  post.colorSplit(amounts.redNoise, amounts.greenNoise, amounts.blueNoise, amounts.splitPower);
-  post.noise(amounts.noisePower);
+  post.colorSplitWithGrain(amounts.redNoise, amounts.greenNoise, amounts.blueNoise, amounts.splitPower,
+                           amounts.noisePower);
   post.glow(scenes::readCount(params, scenes::kGlowSteps), params.getFloat("glowxstep"), params.getFloat("glowystep"),
             params.getFloat("glowbluralpha"), params.getFloat("glowexp"), true);
   if (inverted) post.invert(alternative ? 1.0f : psyko);

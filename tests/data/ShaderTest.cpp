@@ -34,7 +34,18 @@ const std::map<std::string, std::map<std::string, GLenum>>& contracts() {
         {"noisepower", GL_FLOAT}}},
       {"postprocess_noise",
        {{"power", GL_FLOAT}, {"tex0", GL_SAMPLER_2D}, {"noisetex", GL_SAMPLER_2D}, {"noiseoffset", GL_FLOAT_VEC2}}},
+      {"postprocess_splitgrain",
+       {{"tex0", GL_SAMPLER_2D},
+        {"noisetex", GL_SAMPLER_2D},
+        {"graintex", GL_SAMPLER_2D},
+        {"noise_r", GL_FLOAT_VEC2},
+        {"noise_g", GL_FLOAT_VEC2},
+        {"noise_b", GL_FLOAT_VEC2},
+        {"noisepower", GL_FLOAT},
+        {"power", GL_FLOAT},
+        {"noiseoffset", GL_FLOAT_VEC2}}},
       {"postprocess_exp", {{"expfactor", GL_FLOAT}, {"tex0", GL_SAMPLER_2D}}},
+      {"postprocess_glowdown", {{"tex0", GL_SAMPLER_2D}, {"texel", GL_FLOAT_VEC2}, {"expfactor", GL_FLOAT}}},
       {"postprocess_blurx", {{"blurscale", GL_FLOAT}, {"bluralpha", GL_FLOAT}, {"tex", GL_SAMPLER_2D}}},
       {"postprocess_blury", {{"blurscale", GL_FLOAT}, {"bluralpha", GL_FLOAT}, {"tex", GL_SAMPLER_2D}}},
       {"postprocess_glowcombine", {{"tex0", GL_SAMPLER_2D}, {"tex1", GL_SAMPLER_2D}}},
@@ -274,6 +285,18 @@ TEST_F(PostProcessShaders, NeutralAndFullSettingsGiveTheirPictures) {
        {{"noisepower", {0.0f}}, {"noise_r", {0.3f, 0.1f}}, {"noise_g", {0.7f, 0.2f}}, {"noise_b", {0.5f, 0.9f}}},
        picture},
       {"postprocess_noise", {{"power", {0.0f}}, {"noiseoffset", {0.4f, 0.6f}}}, picture},
+      {"postprocess_splitgrain",
+       {{"noisepower", {0.0f}},
+        {"noise_r", {0.3f, 0.1f}},
+        {"noise_g", {0.7f, 0.2f}},
+        {"noise_b", {0.5f, 0.9f}},
+        {"power", {0.0f}},
+        {"noiseoffset", {0.4f, 0.6f}}},
+       picture},
+      // The mean of a uniform colour is that colour; a factor of 0 skips
+      // the bright pass, 1 keeps the colour.
+      {"postprocess_glowdown", {{"texel", {1.0f / 64, 1.0f / 64}}, {"expfactor", {0.0f}}}, picture},
+      {"postprocess_glowdown", {{"texel", {1.0f / 64, 1.0f / 64}}, {"expfactor", {1.0f}}}, picture},
   };
   const GLuint source = solidTexture(picture);
   const GLuint noise = noiseTexture();
@@ -287,7 +310,7 @@ TEST_F(PostProcessShaders, NeutralAndFullSettingsGiveTheirPictures) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, source);
     glUseProgram(built.program);
-    setSamplers(built.program, {{"tex0", 0}, {"tex", 0}, {"noisetex", 1}});
+    setSamplers(built.program, {{"tex0", 0}, {"tex", 0}, {"noisetex", 1}, {"graintex", 1}});
     setUniforms(built.program, c.uniforms);
     EXPECT_TRUE(near(drawAndReadCentre(), c.expected)) << c.shader;
     glUseProgram(0);

@@ -308,9 +308,10 @@ TEST(GuideTables, ThePassTableIsWhatThePassesSetAndTheShadersDeclare) {
   ASSERT_FALSE(rows.empty()) << "the guide has no table of post-processing passes";
   const std::string code = readFile(fs::path(LH_SOURCE_DIR) / "render" / "PostProcess.cpp");
   // A pass names its shader either to the full-screen pass helper or to the
-  // shader table directly.
+  // shader table directly (a lookup that logs a missing shader or one that
+  // does not).
   const std::set<std::string> shadersInCode =
-      matchesIn(code, R"re((?:getShader\(|fullScreenPass\(\s*)"(\w+)")re");
+      matchesIn(code, R"re((?:getShader\(|findShader\(|fullScreenPass\(\s*)"(\w+)")re");
   const std::set<std::string> uniformsInCode = matchesIn(code, R"re(setUniform\w+\("(\w+)")re");
 
   std::set<std::string> shadersInGuide, uniformsInGuide;

@@ -382,11 +382,12 @@ TEST_F(PostProcessTest, ProductionShadersMeetTheUniformContract) {
   setUpTargets();
 
   CapturedLog log{kLogTime};
-  for (int i = 0; i < 4; ++i) post.pushRenderTarget();
+  for (int i = 0; i < 5; ++i) post.pushRenderTarget();
   post.beginCapture();
   drawScene({200, 40, 0, 255}, {0, 100, 255, 255});
   post.colorSplit(0.01f, 0.02f, 0.03f, 0.5f);
   post.noise(0.3f);
+  post.colorSplitWithGrain(0.01f, 0.02f, 0.03f, 0.5f, 0.3f);
   post.invert(0.5f);
   post.glow(3, 0.01f, 0.01f, 0.9f, 2.0f, true);
   EXPECT_TRUE(post.stack().empty());
@@ -776,6 +777,120 @@ TEST_F(PostProcessTest, NoisePassAddsTheGrainOfFilteringTheNoisePicture) {
       EXPECT_EQ(differing, 0) << c.pictures << ", seed " << seed;
       EXPECT_GT(grainy, kWindowWidth * kWindowHeight / 10) << c.pictures << ": the grain must show";
     }
+  }
+}
+
+// The passes that do in one what the chain did in steps: the colour split
+// with its grain against the split then the noise pass, and the glow's
+// one-pass downsample against its three halvings and bright pass (which
+// run when the one-pass shader is missing). A picture of random texels
+// shows any read from a wrong place, a wrong random draw or a wrong mean.
+TEST_F(PostProcessTest, OnePassDrawsWhatItsStepsDraw) {
+  useProductionShaders();
+  loadProductionNoise();
+  {
+    // Red: a chequer of 8 x 8 texel squares, each square one texel of the
+    // glow's target, so a mean over a wrong block mixes two squares. Green
+    // and blue: random texels.
+    std::mt19937 bits(11);
+    Image detail = Image::blank(1024, 1024);
+    for (int y = 0; y < 1024; ++y) {
+      for (int x = 0; x < 1024; ++x) {
+        unsigned char* texel = &detail.pixels[(static_cast<size_t>(y) * 1024 + x) * 4];
+        texel[0] = ((x / 8 + y / 8) % 2) ? 255 : 0;
+        texel[1] = static_cast<unsigned char>(bits() & 0xff);
+        texel[2] = static_cast<unsigned char>(bits() & 0xff);
+      }
+    }
+    textures.setImage("detail.png", std::move(detail));
+  }
+  setUpScriptTargets();
+  auto captureDetail = [&](int targets) {
+    textures.resetTextureUnits();
+    clearWindow(0, 0, 0);
+    for (int i = 0; i < targets; ++i) post.pushRenderTarget();
+    post.beginCapture();
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    post.drawTextureFullScreen("detail.png");
+  };
+  auto window = [&] {
+    std::vector<unsigned char> pixels(kWindowWidth * kWindowHeight * 4);
+    glFinish();
+    glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  auto reloadShaders = [&] {
+    CapturedLog quiet{kLogTime};
+    ShaderManager::instance().clear();
+    ShaderManager::instance().loadShaders();
+  };
+  struct Case {
+    const char* pass;
+    std::function<void()> onePass;
+    std::function<void()> steps;
+  } cases[] = {
+      // Into a target of the picture's own size, as in the scene: a pass
+      // onto the smaller window would sample the split differently.
+      {"colour split with grain",
+       [&] {
+         captureDetail(2);
+         post.colorSplitWithGrain(0.3f, 0.2f, 0.4f, 0.02f, 0.01f);
+         post.invert(1.0f);
+       },
+       [&] {
+         captureDetail(3);
+         post.colorSplit(0.3f, 0.2f, 0.4f, 0.02f);
+         post.noise(0.01f);
+         post.invert(1.0f);
+       }},
+      {"glow with a bright pass",
+       [&] {
+         captureDetail(1);
+         post.glow(4, 0.012f, 0.012f, 1.0f, 2.4f, true);
+       },
+       nullptr},
+      {"glow without a bright pass",
+       [&] {
+         captureDetail(1);
+         post.glow(3, 0.01f, 0.01f, 0.9f, 0.0f, false);
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    demomath::seedRandom(5);
+    CapturedLog log{kLogTime};
+    c.onePass();
+    const std::vector<unsigned char> one = window();
+    if (c.steps) {
+      demomath::seedRandom(5);
+      c.steps();
+    } else {
+      // The glow's halvings run when its one-pass shader is not there.
+      std::filesystem::remove(dir.path() / "data/shaders/postprocess_glowdown.vs");
+      std::filesystem::remove(dir.path() / "data/shaders/postprocess_glowdown.fs");
+      reloadShaders();
+      demomath::seedRandom(5);
+      c.onePass();
+      useProductionShaders();
+      reloadShaders();
+    }
+    const std::vector<unsigned char> stepped = window();
+    EXPECT_EQ(log.text(), "") << c.pass;
+    EXPECT_TRUE(post.stack().empty()) << c.pass;
+    // The steps round to 8 bits between them; before a bright pass, whose
+    // slope reaches its factor, that rounding can grow to 3/255.
+    int differing = 0, largest = 0, lit = 0;
+    for (size_t i = 0; i < one.size(); i += 4) {
+      for (size_t ch = 0; ch < 3; ++ch) {
+        const int d = std::abs(int(one[i + ch]) - int(stepped[i + ch]));
+        largest = std::max(largest, d);
+        if (d > 3) ++differing;
+        if (one[i + ch] > 8) ++lit;
+      }
+    }
+    EXPECT_EQ(differing, 0) << c.pass << ": largest difference " << largest;
+    EXPECT_GT(lit, kWindowWidth * kWindowHeight) << c.pass << ": the picture must show";
   }
 }
 
