@@ -269,6 +269,29 @@ TEST_F(PlayHeadless, AFailedChunkIsAFailureWithoutAVideo) {
   EXPECT_FALSE(fs::exists(root() / "lumenhaven.mp4"));
 }
 
+// On a terminal (script(1) gives it one) the chunks' own lines stay off
+// the screen: the progress line is rewritten in place, and what a chunk
+// had to say about a failure follows the last progress line.
+TEST_F(PlayHeadless, OnATerminalTheProgressIsOneLine) {
+  const std::string command = quoted(play()) + " --mode 64x36 --start 14000 --end 14200";
+  const ScriptRun good = runArgs(root(), {"/usr/bin/script", "-qefc", command, "/dev/null"}, env());
+  ASSERT_EQ(good.status, 0) << good.output;
+  EXPECT_TRUE(contains(good.output, "\rexport: frame 6 of 6 (")) << good.output;
+  EXPECT_FALSE(contains(good.output, "export: chunk ")) << good.output;
+  EXPECT_TRUE(contains(good.output, "The video is " + (root() / "lumenhaven.mp4").string())) << good.output;
+
+  fs::remove(root() / "lumenhaven.mp4");
+  const ScriptRun bad = runArgs(root(), {"/usr/bin/script", "-qefc", command, "/dev/null"}, env({"FAKE_FAIL=1"}));
+  EXPECT_NE(bad.status, 0) << bad.output;
+  const size_t progress = bad.output.rfind("\rexport: frame ");
+  const size_t why = bad.output.find("failed (status 2): lumenhaven: --frobnicate: unknown option");
+  ASSERT_NE(progress, std::string::npos) << bad.output;
+  ASSERT_NE(why, std::string::npos) << bad.output;
+  EXPECT_GT(why, progress) << "a chunk's line broke into the progress line:\n" << bad.output;
+  EXPECT_FALSE(contains(bad.output, ": frames 0-2 (")) << bad.output;
+  EXPECT_FALSE(contains(bad.output, "The video is")) << bad.output;
+}
+
 // Ctrl+C in the terminal (SIGINT to the whole process group) ends the
 // chunks, their programs and the virtual X server, and leaves no
 // unfinished file; a second play into the same video meanwhile is refused
