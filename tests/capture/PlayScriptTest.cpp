@@ -235,7 +235,8 @@ TEST_P(PlayHeadlessOptions, RendersTheVideoWithTheUsersOptions) {
     // added once over the whole.
     EXPECT_TRUE(contains(run.output, "export: frame 6 of 6 (")) << run.output;
     for (const std::string& call : made) EXPECT_TRUE(contains(call, " --mute")) << call;
-    EXPECT_EQ(made.size() > 1, sysconf(_SC_NPROCESSORS_ONLN) > 1) << readFile(calls());
+    // One chunk more than the cores, and the 6 frames make two at most.
+    EXPECT_EQ(made.size(), 2u) << readFile(calls());
   }
   for (const std::string& call : made) EXPECT_TRUE(contains(call, "--samples 0 --alternative")) << call;
   EXPECT_FALSE(fs::exists(video.string() + ".parts")) << "the parts stay behind";
