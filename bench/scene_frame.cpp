@@ -30,7 +30,10 @@
 
 namespace {
 
-void frame(render::Scene& scene, render::SceneContext& context) {
+// Not inlined, so that a profiler can count one frame by this function
+// (valgrind --tool=callgrind --toggle-collect='*frame*', with
+// LP_NUM_THREADS=0 so that the rasterizer works in this thread).
+__attribute__((noinline)) void frame(render::Scene& scene, render::SceneContext& context) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   scene.draw(DemoSystem::instance().frame(), context);
@@ -141,6 +144,14 @@ void drawPart(Part part, Mordvale& scene, const render::SceneContext& context, i
   }
 }
 
+// One part on a cleared window, finished; not inlined, like frame().
+__attribute__((noinline)) void partFrame(Part part, Mordvale& scene, const render::SceneContext& context, int time) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  drawPart(part, scene, context, time);
+  glFinish();
+}
+
 void BM_MordvalePart(benchmark::State& state) {
   if (!scenebench::setUpWindow()) {
     state.SkipWithError("needs a display and data/script.txt");
@@ -156,10 +167,7 @@ void BM_MordvalePart(benchmark::State& state) {
   double mainSeconds = 0.0;
   for (auto _ : state) {
     const double before = threadSeconds();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawPart(part, scene, *context, time);
-    glFinish();
+    partFrame(part, scene, *context, time);
     mainSeconds += threadSeconds() - before;
   }
   logging::redirect(nullptr);
