@@ -30,14 +30,24 @@
 
 namespace {
 
-// Not inlined, so that a profiler can count one frame by this function
-// (valgrind --tool=callgrind --toggle-collect='*frame*', with
-// LP_NUM_THREADS=0 so that the rasterizer works in this thread).
+// Not inlined, so that a profiler can count frames by this function
+// (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*::frame(render*', or '*partFrame*' for the parts below,
+// with LP_NUM_THREADS=0 so that the rasterizer works in this thread).
 __attribute__((noinline)) void frame(render::Scene& scene, render::SceneContext& context) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   scene.draw(DemoSystem::instance().frame(), context);
   platform::swapBuffers();
+  glFinish();
+}
+
+// One frame drawn before the timed ones, outside frame(): the renderer
+// builds (or reads from its disk cache) the code for each new state on first
+// use, which is not what a frame costs.
+void warmUp(render::Scene& scene, render::SceneContext& context) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene.draw(DemoSystem::instance().frame(), context);
   glFinish();
 }
 
@@ -55,6 +65,7 @@ void BM_MordvaleFrame(benchmark::State& state) {
   scene.setPosition(0.3f);
   for (int i = 0; i < 3000; ++i) scene.update(DemoSystem::instance().frame(), context);
   demomath::seedRandom(1);
+  warmUp(scene, context);
   for (auto _ : state) frame(scene, context);
   state.counters["beams"] = static_cast<double>(scene.site()->beams.size());
   logging::redirect(nullptr);
@@ -72,6 +83,7 @@ void BM_TitleFrame(benchmark::State& state) {
   title.init(context);
   title.update(DemoSystem::instance().frame(), context);
   title.setPosition(0.5f);
+  warmUp(title, context);
   for (auto _ : state) frame(title, context);
   logging::redirect(nullptr);
 }
@@ -164,6 +176,8 @@ void BM_MordvalePart(benchmark::State& state) {
   std::ostringstream quiet;
   logging::redirect(&quiet);
   demomath::seedRandom(1);
+  drawPart(part, scene, *context, time);  // warm-up, as warmUp() above
+  glFinish();
   double mainSeconds = 0.0;
   for (auto _ : state) {
     const double before = threadSeconds();
