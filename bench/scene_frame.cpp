@@ -68,6 +68,9 @@ void BM_MordvaleFrame(benchmark::State& state) {
   warmUp(scene, context);
   for (auto _ : state) frame(scene, context);
   state.counters["beams"] = static_cast<double>(scene.site()->beams.size());
+  int drawn = 0;
+  for (const scenes::Beam& beam : scene.site()->beams) drawn += beam.addsNothing() ? 0 : 1;
+  state.counters["beams_drawn"] = drawn;
   logging::redirect(nullptr);
 }
 

@@ -60,8 +60,17 @@ bool Beam::age() {
   return true;
 }
 
+float Beam::peakAlpha() const { return alpha * std::sin(kPi * fade); }
+
+bool Beam::addsNothing() const {
+  // Just under half a step, so that a pixel whose interpolated alpha comes
+  // out a rounding error above the apex's still rounds to no change.
+  const float kNoStep = 0.49f / 255.0f;
+  return peakAlpha() < kNoStep;
+}
+
 void Beam::appendTo(VertexBatch& triangles) const {
-  const float a = alpha * std::sin(kPi * fade);
+  const float a = peakAlpha();
   const Color3 inner = Color3(1.0f, 1.0f, 1.0f).lerp(color, 0.5f);
   for (int i = 0; i < 4; ++i) {
     triangles.color(inner, a);
