@@ -1,6 +1,7 @@
 #include "render/GL.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "scenes/ClipVolume.h"
 #include "scenes/Ground.h"
 #include "scenes/VertexBatch.h"
 #include "render/SceneContext.h"
@@ -18,13 +19,21 @@ void Ground::draw(const render::SceneContext& context) const {
   context.textures.bindTexture(texture, GL_TEXTURE0);
 
   const script::ParamView& params = context.params;
+  const float fogStart = params.getFloat("fogstart");
+  const float fogEnd = params.getFloat("fogend");
   shader->setUniform3f("cameraposition", lastCamera.x, lastCamera.y, lastCamera.z);
-  shader->setUniform1f("fogstart", params.getFloat("fogstart"));
-  shader->setUniform1f("fogend", params.getFloat("fogend"));
+  shader->setUniform1f("fogstart", fogStart);
+  shader->setUniform1f("fogend", fogEnd);
   shader->setUniform1i("groundtexture", 0);
 
+  GLfloat projection[16];
+  GLfloat modelView[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+  const ClipVolume view(projection, modelView);
+
   VertexBatch quads(VertexBatch::Primitive::Quads, true);
-  appendSquares(quads);
+  appendSquaresInView(quads, nullptr, view, fogEnd);
   quads.submit();
   shaders.unbindShader();
 }

@@ -6,7 +6,12 @@
 
 #include "SceneGLFixture.h"
 #include "render/GL.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
+#include "render/Viewport.h"
 #include "scenes/Beam.h"
+#include "scenes/ClipVolume.h"
+#include "scenes/Ground.h"
 #include "scenes/Lumenhaven.h"
 #include "scenes/VertexBatch.h"
 
@@ -73,6 +78,81 @@ TEST_F(CullDrawTest, BeamLeftOutOnlyWhereItWouldAddNothing) {
     EXPECT_TRUE(drawn.rgb == sent.rgb) << "apex alpha " << peak / step << " steps";
     EXPECT_EQ(sent.rgb == grey.rgb, beam.addsNothing()) << "apex alpha " << peak / step << " steps";
   }
+}
+
+// The ground as the scene draws it (squares outside the view left out,
+// those beyond fogend in the plain fog shader) against every square in the
+// ground shader, from shots that see the fogged distance, the site and
+// squares behind and beside the camera.
+TEST_F(CullDrawTest, GroundLeavesOutAndFogsOnlyWhatChangesNoPixel) {
+  struct Shot {
+    Vector3 eye;
+    Vector3 target;
+  };
+  const Shot shots[] = {
+      {Vector3(40, 12, -50), Vector3(0, 20, 0)},
+      {Vector3(-80, 2, 10), Vector3(0, 5, 0)},
+      {Vector3(5, 34, 30), Vector3(0, 0, 0)},
+      {Vector3(60, 30, 60), Vector3(-10, 25, -5)},
+  };
+  scenes::Ground ground;
+  ground.init(params());
+  const float fogEnd = params().getFloat("fogend");
+  size_t foggedVertices = 0;
+  size_t leftOutVertices = 0;
+  for (const Shot& shot : shots) {
+    ground.follow(shot.eye);
+    auto look = [&shot] {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      TextureManager::instance().resetTextureUnits();
+      render::perspective();
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      gluLookAt(shot.eye.x, shot.eye.y, shot.eye.z, shot.target.x, shot.target.y, shot.target.z, 0, 1, 0);
+    };
+
+    look();
+    ground.draw(context());
+    const RgbImage culled = readFrame();
+
+    look();
+    ShaderManager& shaders = ShaderManager::instance();
+    Shader* shader = shaders.getShader("ground");
+    ASSERT_NE(shader, nullptr);
+    shader->bind();
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    TextureManager::instance().bindTexture(ground.texture, GL_TEXTURE0);
+    shader->setUniform3f("cameraposition", ground.lastCamera.x, ground.lastCamera.y, ground.lastCamera.z);
+    shader->setUniform1f("fogstart", params().getFloat("fogstart"));
+    shader->setUniform1f("fogend", fogEnd);
+    shader->setUniform1i("groundtexture", 0);
+    scenes::VertexBatch every(scenes::VertexBatch::Primitive::Quads, true);
+    ground.appendSquares(every);
+    every.submit();
+    // What the culling did from this shot, with the same matrices.
+    GLfloat projection[16];
+    GLfloat modelView[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    shaders.unbindShader();
+    const RgbImage full = readFrame();
+
+    scenes::VertexBatch shaded(scenes::VertexBatch::Primitive::Quads, true);
+    scenes::VertexBatch fogged(scenes::VertexBatch::Primitive::Quads);
+    ground.appendSquaresInView(shaded, &fogged, scenes::ClipVolume(projection, modelView), fogEnd);
+    foggedVertices += fogged.size();
+    leftOutVertices += every.size() - shaded.size() - fogged.size();
+    EXPECT_GT(full.meanLevel(), 5.0);
+    EXPECT_TRUE(culled.rgb == full.rgb) << "from " << shot.eye.x << " " << shot.eye.y << " " << shot.eye.z;
+  }
+  // Both kinds of square occur in these shots, so the frames above compare
+  // something.
+  EXPECT_GT(foggedVertices, 0u);
+  EXPECT_GT(leftOutVertices, 0u);
+  EXPECT_TRUE(logIsClean());
 }
 
 }  // namespace
