@@ -43,7 +43,9 @@ class Ground {
   // there and the "ground" shader gives the fog colour whatever the tile.
   void appendSquaresInView(VertexBatch& quads, VertexBatch* fogged, const ClipVolume& view, float fogEnd) const;
   // Reads "fogstart" and "fogend" and draws with the "ground" shader the
-  // squares that are not wholly outside the view.
+  // squares that are not wholly outside the view, those wholly beyond
+  // "fogend" with the plain "groundfog" one (the same pixels without a
+  // texture read or the light's arithmetic).
   void draw(const render::SceneContext& context) const;
 
   demomath::Vector3 lastCamera;

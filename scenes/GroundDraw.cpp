@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "render/GL.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
@@ -26,6 +28,16 @@ void Ground::draw(const render::SceneContext& context) const {
   shader->setUniform1f("fogend", fogEnd);
   shader->setUniform1i("groundtexture", 0);
 
+  // The fog is whole from fogend on only when the ramp runs forwards
+  // (smoothstep of a reversed or empty ramp is undefined); the fog shader
+  // is asked for only when there is one, so an older data folder without it
+  // logs nothing and draws every square with the ground shader.
+  Shader* fog = nullptr;
+  if (fogEnd > fogStart && std::isfinite(fogEnd)) {
+    const auto found = shaders.shaders().find("groundfog");
+    if (found != shaders.shaders().end() && found->second->works()) fog = found->second.get();
+  }
+
   GLfloat projection[16];
   GLfloat modelView[16];
   glGetFloatv(GL_PROJECTION_MATRIX, projection);
@@ -33,8 +45,15 @@ void Ground::draw(const render::SceneContext& context) const {
   const ClipVolume view(projection, modelView);
 
   VertexBatch quads(VertexBatch::Primitive::Quads, true);
-  appendSquaresInView(quads, nullptr, view, fogEnd);
+  VertexBatch fogged(VertexBatch::Primitive::Quads);
+  appendSquaresInView(quads, fog ? &fogged : nullptr, view, fogEnd);
   quads.submit();
+  if (!fogged.empty()) {
+    // Squares do not overlap and nothing blends: the order of the two
+    // draws changes no pixel.
+    fog->bind();
+    fogged.submit();
+  }
   shaders.unbindShader();
 }
 
