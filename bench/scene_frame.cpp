@@ -102,7 +102,8 @@ BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportA
 // than the wall clock.
 
 // kClear draws nothing: the clear and the finish every part pays too.
-enum Part { kClear, kGround, kWorld, kAir, kSite, kBeams, kGlobe };
+// kGlobeWaiting is the globe drawn as before its "arrival" (no wireframe).
+enum Part { kClear, kGround, kWorld, kAir, kSite, kBeams, kGlobe, kGlobeWaiting };
 
 double threadSeconds() {
   timespec now{};
@@ -156,6 +157,12 @@ void drawPart(Part part, Mordvale& scene, const render::SceneContext& context, i
       break;
     }
     case kGlobe: scene.globe()->draw(context, time); break;
+    case kGlobeWaiting: {
+      scenebench::setEvent("arrival", 100000000, 1);
+      scene.globe()->draw(context, time);
+      scenebench::setEvent("arrival", 0, 1);
+      break;
+    }
   }
 }
 
@@ -188,7 +195,7 @@ void BM_MordvalePart(benchmark::State& state) {
     mainSeconds += threadSeconds() - before;
   }
   logging::redirect(nullptr);
-  static const char* const kNames[] = {"clear", "ground", "world", "air", "site", "beams", "globe"};
+  static const char* const kNames[] = {"clear", "ground", "world", "air", "site", "beams", "globe", "globe waiting"};
   state.SetLabel(kNames[part]);
   // The calling thread's share: vertex work, state changes and draw calls;
   // the rest of the CPU column is the rasterizer's fill.
@@ -196,7 +203,7 @@ void BM_MordvalePart(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MordvalePart)
-    ->DenseRange(kClear, kGlobe)
+    ->DenseRange(kClear, kGlobeWaiting)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)

@@ -62,12 +62,7 @@ bool Beam::age() {
 
 float Beam::peakAlpha() const { return alpha * std::sin(kPi * fade); }
 
-bool Beam::addsNothing() const {
-  // Just under half a step, so that a pixel whose interpolated alpha comes
-  // out a rounding error above the apex's still rounds to no change.
-  const float kNoStep = 0.49f / 255.0f;
-  return peakAlpha() < kNoStep;
-}
+bool Beam::addsNothing() const { return peakAlpha() < kNoAdditiveStep; }
 
 void Beam::appendTo(VertexBatch& triangles) const {
   const float a = peakAlpha();

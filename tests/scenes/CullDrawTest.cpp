@@ -9,9 +9,12 @@
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
 #include "render/Viewport.h"
+#include "math/Random.h"
 #include "scenes/Beam.h"
+#include "scenes/Globe.h"
 #include "scenes/ClipVolume.h"
 #include "scenes/Ground.h"
+#include "scenes/SceneConstants.h"
 #include "scenes/Lumenhaven.h"
 #include "scenes/VertexBatch.h"
 
@@ -77,6 +80,82 @@ TEST_F(CullDrawTest, BeamLeftOutOnlyWhereItWouldAddNothing) {
 
     EXPECT_TRUE(drawn.rgb == sent.rgb) << "apex alpha " << peak / step << " steps";
     EXPECT_EQ(sent.rgb == grey.rgb, beam.addsNothing()) << "apex alpha " << peak / step << " steps";
+  }
+}
+
+// The globe before "arrival" (its wireframe has no alpha), at the arrival
+// (both show) and after "apocalypse" (nothing shows): its own draw, which
+// leaves out a batch that adds nothing, gives the frame of both batches
+// sent, leaves the same current colour and draws the same random numbers.
+TEST_F(CullDrawTest, GlobeLeavesOutOnlyBatchesThatAddNothing) {
+  struct Moment {
+    int time;
+    float apocalypse;
+    bool wireframeShows;
+    bool facetsShow;
+  };
+  addEvent("arrival", 10000, 5000);
+  const Moment moments[] = {{5000, 0.0f, false, true}, {20000, 0.0f, true, true}, {20000, 1.0f, false, false}};
+  for (const Moment& m : moments) {
+    setTime(m.time);
+    scenes::Globe globe;
+    globe.initDefault(params());
+    globe.update(context(), now(), m.apocalypse);
+    const Vector3 c = globe.center;  // high above before the arrival
+    auto look = [&c] {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      render::perspective();
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      gluLookAt(c.x, c.y, c.z - 20, c.x, c.y, c.z, 0, 1, 0);
+      glColor4f(0.3f, 0.6f, 0.9f, 0.5f);
+    };
+    auto currentColour = [] {
+      GLfloat colour[4];
+      glGetFloatv(GL_CURRENT_COLOR, colour);
+      return std::vector<float>(colour, colour + 4);
+    };
+
+    look();
+    demomath::seedRandom(3);
+    glPushMatrix();
+    globe.draw(context(), now());
+    glPopMatrix();
+    const uint32_t nextAfterDraw = demomath::randomUInt();
+    const std::vector<float> colourAfterDraw = currentColour();
+    const RgbImage drawn = readFrame();
+
+    look();
+    demomath::seedRandom(3);
+    glPushMatrix();
+    glTranslatef(globe.center.x, globe.center.y, globe.center.z);
+    glRotatef(globe.orientation.x * 360.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(globe.orientation.y * 360.0f, 0.0f, 1.0f, 0.0f);
+    glRotatef(globe.orientation.z * 360.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_TEXTURE_2D);
+    const float arrival = context().sync.eventProgress("arrival", now());
+    scenes::VertexBatch lines(scenes::VertexBatch::Primitive::Lines);
+    globe.appendWireframe(lines, 0.0f, arrival, 0.0f);
+    glDepthMask(GL_FALSE);
+    lines.submit();
+    glDepthMask(GL_TRUE);
+    scenes::VertexBatch triangles(scenes::VertexBatch::Primitive::Triangles);
+    globe.appendFacets(triangles, 0.0f, 0.0f);
+    triangles.submit();
+    glPopMatrix();
+    const uint32_t nextAfterAll = demomath::randomUInt();
+    const std::vector<float> colourAfterAll = currentColour();
+    const RgbImage all = readFrame();
+
+    EXPECT_EQ(lines.maxAlpha() >= scenes::kNoAdditiveStep, m.wireframeShows) << m.time;
+    EXPECT_EQ(triangles.maxAlpha() >= scenes::kNoAdditiveStep, m.facetsShow) << m.time;
+    EXPECT_TRUE(drawn.rgb == all.rgb) << m.time << " apocalypse " << m.apocalypse;
+    EXPECT_EQ(nextAfterDraw, nextAfterAll) << m.time;
+    EXPECT_EQ(colourAfterDraw, colourAfterAll) << m.time;
+    if (m.facetsShow) EXPECT_GT(all.meanLevel(), 0.01) << m.time;
   }
 }
 
