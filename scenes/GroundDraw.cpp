@@ -29,11 +29,13 @@ void Ground::draw(const render::SceneContext& context) const {
   shader->setUniform1i("groundtexture", 0);
 
   // The fog is whole from fogend on only when the ramp runs forwards
-  // (smoothstep of a reversed or empty ramp is undefined); the fog shader
-  // is asked for only when there is one, so an older data folder without it
-  // logs nothing and draws every square with the ground shader.
+  // (smoothstep of a reversed or empty ramp is undefined), and only the
+  // ground program draws it (one that did not link draws the fixed
+  // pipeline's plain texture instead). The fog shader is looked up only
+  // then, so an older data folder without it logs nothing and draws every
+  // square with the ground shader.
   Shader* fog = nullptr;
-  if (fogEnd > fogStart && std::isfinite(fogEnd)) {
+  if (shader->linked && fogEnd > fogStart && std::isfinite(fogEnd)) {
     const auto found = shaders.shaders().find("groundfog");
     if (found != shaders.shaders().end() && found->second->works()) fog = found->second.get();
   }
