@@ -60,8 +60,12 @@ bool Beam::age() {
   return true;
 }
 
+float Beam::peakAlpha() const { return alpha * std::sin(kPi * fade); }
+
+bool Beam::addsNothing() const { return peakAlpha() < kNoAdditiveStep; }
+
 void Beam::appendTo(VertexBatch& triangles) const {
-  const float a = alpha * std::sin(kPi * fade);
+  const float a = peakAlpha();
   const Color3 inner = Color3(1.0f, 1.0f, 1.0f).lerp(color, 0.5f);
   for (int i = 0; i < 4; ++i) {
     triangles.color(inner, a);

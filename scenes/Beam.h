@@ -25,6 +25,16 @@ class Beam {
   bool age();
   // The four triangles of the fan (apex, corner i, corner i+1).
   void appendTo(VertexBatch& triangles) const;
+  // The apex's alpha now: "alpha" along the half sine of the fade. The
+  // corners have 0 and every pixel of the fan lies between.
+  float peakAlpha() const;
+  // True when drawing the fan would leave every pixel as it was. It is
+  // drawn with additive blending (source alpha, one) into 8-bit targets:
+  // each channel gains at most colour x alpha, colour at most 1, alpha at
+  // most the apex's, and an apex alpha under half an 8-bit step adds less
+  // than half a step everywhere, which the target's rounding drops (0 or
+  // below, at birth and the very end of the life, adds nothing at all).
+  bool addsNothing() const;
 
   demomath::Vector3 apex;
   demomath::Vector3 top;

@@ -23,6 +23,7 @@ namespace scenes {
 // drawn every frame, so 256 is 65536 quads.
 constexpr IntLimit kGroundSquareCount{"groundsquarecount", 0, 256};
 
+class ClipVolume;
 class VertexBatch;
 
 class Ground {
@@ -35,7 +36,16 @@ class Ground {
   void follow(const demomath::Vector3& camera);
   // The n x n squares, each showing the whole texture once, shifted by -offset.
   void appendSquares(VertexBatch& quads) const;
-  // Reads "fogstart" and "fogend" and draws with the "ground" shader.
+  // The squares draw() sends, in appendSquares' order: those wholly outside
+  // `view` are left out (they could not put a pixel on screen). With
+  // `fogged` given, a square whose every point is at least `fogEnd` from
+  // the camera goes there instead, as bare positions: the fog is whole
+  // there and the "ground" shader gives the fog colour whatever the tile.
+  void appendSquaresInView(VertexBatch& quads, VertexBatch* fogged, const ClipVolume& view, float fogEnd) const;
+  // Reads "fogstart" and "fogend" and draws with the "ground" shader the
+  // squares that are not wholly outside the view, those wholly beyond
+  // "fogend" with the plain "groundfog" one (the same pixels without a
+  // texture read or the light's arithmetic).
   void draw(const render::SceneContext& context) const;
 
   demomath::Vector3 lastCamera;

@@ -1,6 +1,9 @@
+#include <cmath>
+
 #include "render/GL.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "scenes/ClipVolume.h"
 #include "scenes/Ground.h"
 #include "scenes/VertexBatch.h"
 #include "render/SceneContext.h"
@@ -18,14 +21,41 @@ void Ground::draw(const render::SceneContext& context) const {
   context.textures.bindTexture(texture, GL_TEXTURE0);
 
   const script::ParamView& params = context.params;
+  const float fogStart = params.getFloat("fogstart");
+  const float fogEnd = params.getFloat("fogend");
   shader->setUniform3f("cameraposition", lastCamera.x, lastCamera.y, lastCamera.z);
-  shader->setUniform1f("fogstart", params.getFloat("fogstart"));
-  shader->setUniform1f("fogend", params.getFloat("fogend"));
+  shader->setUniform1f("fogstart", fogStart);
+  shader->setUniform1f("fogend", fogEnd);
   shader->setUniform1i("groundtexture", 0);
 
+  // The fog is whole from fogend on only when the ramp runs forwards
+  // (smoothstep of a reversed or empty ramp is undefined), and only the
+  // ground program draws it (one that did not link draws the fixed
+  // pipeline's plain texture instead). The fog shader is looked up only
+  // then, so an older data folder without it logs nothing and draws every
+  // square with the ground shader.
+  Shader* fog = nullptr;
+  if (shader->linked && fogEnd > fogStart && std::isfinite(fogEnd)) {
+    const auto found = shaders.shaders().find("groundfog");
+    if (found != shaders.shaders().end() && found->second->works()) fog = found->second.get();
+  }
+
+  GLfloat projection[16];
+  GLfloat modelView[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+  const ClipVolume view(projection, modelView);
+
   VertexBatch quads(VertexBatch::Primitive::Quads, true);
-  appendSquares(quads);
+  VertexBatch fogged(VertexBatch::Primitive::Quads);
+  appendSquaresInView(quads, fog ? &fogged : nullptr, view, fogEnd);
   quads.submit();
+  if (!fogged.empty()) {
+    // Squares do not overlap and nothing blends: the order of the two
+    // draws changes no pixel.
+    fog->bind();
+    fogged.submit();
+  }
   shaders.unbindShader();
 }
 

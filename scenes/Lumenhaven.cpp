@@ -107,7 +107,9 @@ void Lumenhaven::spawnBeams(const script::ParamView& params, const Vector3& poin
 
 void Lumenhaven::appendBeams(VertexBatch& triangles) const {
   triangles.reserve(triangles.size() + beams.size() * 12);
-  for (const Beam& beam : beams) beam.appendTo(triangles);
+  for (const Beam& beam : beams) {
+    if (!beam.addsNothing()) beam.appendTo(triangles);
+  }
 }
 
 }  // namespace scenes

@@ -54,7 +54,9 @@ class Lumenhaven {
   // Adds the integer part of a random "beamadd" value of beams at point.
   void spawnBeams(const script::ParamView& params, const demomath::Vector3& point);
 
-  // The beams, as draw() sends them.
+  // The beams that add light, as draw() sends them: a beam that would
+  // leave every pixel as it was (Beam::addsNothing) costs the rasterizer
+  // its whole area for nothing and is left out.
   void appendBeams(VertexBatch& triangles) const;
 
   demomath::Vector3 focus = demomath::Vector3(0.0f, 20.0f, 0.0f);

@@ -1,5 +1,7 @@
 #include "scenes/VertexBatch.h"
 
+#include <algorithm>
+
 namespace scenes {
 
 void VertexBatch::clear() {
@@ -30,6 +32,12 @@ void VertexBatch::vertex(float x, float y, float z) {
   positions_.insert(positions_.end(), {x, y, z});
   colors_.insert(colors_.end(), color_, color_ + 4);
   if (textured_) texCoords_.insert(texCoords_.end(), texCoord_, texCoord_ + 2);
+}
+
+float VertexBatch::maxAlpha() const {
+  float most = 0.0f;
+  for (std::size_t i = 3; i < colors_.size(); i += 4) most = std::max(most, colors_[i]);
+  return most;
 }
 
 demomath::Vector3 VertexBatch::positionAt(std::size_t i) const {

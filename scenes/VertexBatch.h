@@ -47,12 +47,19 @@ class VertexBatch {
   const std::vector<float>& colors() const { return colors_; }
   const std::vector<float>& texCoords() const { return texCoords_; }
 
+  // The largest vertex alpha (0 for an empty batch).
+  float maxAlpha() const;
+
   demomath::Vector3 positionAt(std::size_t i) const;
   demomath::Color4 colorAt(std::size_t i) const;
 
   // Sends the batch with one glDrawArrays (client-side arrays). Needs a
   // current GL context; state (texture, blending, depth) is the caller's.
   void submit() const;
+  // What submit leaves behind without drawing: the current colour set to
+  // the last vertex's (nothing for an empty batch). For a batch left out
+  // because it would change no pixel, so the GL state after it is the same.
+  void leaveCurrentColor() const;
 
  private:
   Primitive primitive_;

@@ -38,6 +38,11 @@ void VertexBatch::submit() const {
   glPopClientAttrib();
   // With a colour array enabled the current colour is undefined afterwards;
   // leave it at the last vertex's colour, as immediate mode would.
+  leaveCurrentColor();
+}
+
+void VertexBatch::leaveCurrentColor() const {
+  if (colors_.empty()) return;
   const size_t last = colors_.size() - 4;
   glColor4f(colors_[last], colors_[last + 1], colors_[last + 2], colors_[last + 3]);
 }

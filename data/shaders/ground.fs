@@ -8,7 +8,8 @@ uniform float fogstart;
 uniform float fogend;
 varying vec3 worldPosition;
 
-// The colour of the horizon band's foot, so the ground melts into it.
+// The colour of the horizon band's foot, so the ground melts into it
+// (groundfog.fs draws the squares beyond fogend in it: keep the two equal).
 const vec3 fogColour = vec3(0.17, 0.09, 0.31);
 const vec3 siteLight = vec3(1.0, 0.62, 0.32);
 

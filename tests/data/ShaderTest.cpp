@@ -54,6 +54,7 @@ const std::map<std::string, std::map<std::string, GLenum>>& contracts() {
         {"fogstart", GL_FLOAT},
         {"fogend", GL_FLOAT},
         {"groundtexture", GL_SAMPLER_2D}}},
+      {"groundfog", {}},
       {"font", {{"tex0", GL_SAMPLER_2D}, {"alpha", GL_FLOAT}}},
   };
   return table;
@@ -362,12 +363,24 @@ TEST_F(SceneShaders, GroundDisappearsIntoOneFogColourBeyondFogEnd) {
     setUniforms(built.program, {{"cameraposition", {0.0f, cameraDistance, 0.0f}}});
     return drawAndReadCentre();
   };
-  EXPECT_TRUE(near(groundAt(black, 1000.0f), groundAt(white, 1000.0f)));
+  const Rgb farBlack = groundAt(black, 1000.0f);
+  const Rgb farWhite = groundAt(white, 1000.0f);
+  EXPECT_TRUE(near(farBlack, farWhite));
   const Rgb nearBlack = groundAt(black, 5.0f);
   const Rgb nearWhite = groundAt(white, 5.0f);
   EXPECT_GT(nearWhite[0] + nearWhite[1] + nearWhite[2], nearBlack[0] + nearBlack[1] + nearBlack[2] + 300)
       << "close to the camera the tile shows";
+
+  // The squares wholly beyond fogend are drawn with "groundfog" instead:
+  // its pixels must be the ground's there, to the last bit.
+  const Built fog = build("groundfog");
+  ASSERT_TRUE(fog.linked);
+  glUseProgram(fog.program);
+  const Rgb fogged = drawAndReadCentre();
+  EXPECT_EQ(fogged, farBlack);
+  EXPECT_EQ(fogged, farWhite);
   glUseProgram(0);
+  glDeleteProgram(fog.program);
   glDeleteProgram(built.program);
   const GLuint textures[2] = {black, white};
   glDeleteTextures(2, textures);

@@ -106,6 +106,45 @@ TEST_F(BeamTest, FanIsFourTrianglesFromABrightApexToDarkCorners) {
   }
 }
 
+// A fan that would leave every 8-bit pixel as it was is not sent: at birth
+// and at the end of its life (the half sine at 0 or below) and while its
+// apex alpha is under half a step. A faint fan that still adds a step is.
+TEST_F(BeamTest, SiteSendsOnlyTheFansThatAddLight) {
+  struct Case {
+    float alpha;
+    float fade;
+    bool sent;
+  };
+  const float step = 1.0f / 255.0f;
+  const Case cases[] = {
+      {0.05f, 0.0f, false},          // just born
+      {0.05f, 1.0f, false},          // sin(pi) rounds below 0
+      {0.05f, 0.5f, true},
+      {0.45f * step, 0.5f, false},   // under half a step everywhere
+      {0.55f * step, 0.5f, true},    // the apex rounds up to one step
+      {0.05f, 0.01f, false},         // 0.05 x sin(0.0314): 0.4 of a step
+      {0.05f, 0.05f, true},          // 0.05 x sin(0.157): two steps
+  };
+  scenes::Lumenhaven site;
+  for (const Case& c : cases) {
+    scenes::Beam beam;
+    beam.alpha = c.alpha;
+    beam.fade = c.fade;
+    EXPECT_EQ(beam.addsNothing(), !c.sent) << c.alpha << " at " << c.fade;
+    site.beams.push_back(beam);
+  }
+  scenes::VertexBatch triangles;
+  site.appendBeams(triangles);
+  size_t expected = 0;
+  for (const Case& c : cases) {
+    if (!c.sent) continue;
+    ASSERT_LT(expected, triangles.size());
+    EXPECT_NEAR(triangles.colorAt(expected).a, c.alpha * std::sin(3.14159265f * c.fade), 1e-6f);
+    expected += 12;
+  }
+  EXPECT_EQ(triangles.size(), expected);
+}
+
 struct SpawnCase {
   demomath::Range beamAdd;
   int minBeams;

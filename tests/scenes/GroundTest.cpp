@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "SceneFixture.h"
+#include "scenes/ClipVolume.h"
 #include "scenes/Ground.h"
 #include "scenes/VertexBatch.h"
 #include "script/Params.h"
@@ -93,6 +96,43 @@ TEST_F(GroundTest, ThreeSquaresASideSpanMinusOneToTwoSquares) {
   EXPECT_TRUE(near(quads.positionAt(4), Vector3(-1, -2, -13)));
   const std::vector<float> uv(quads.texCoords().begin(), quads.texCoords().begin() + 8);
   EXPECT_EQ(uv, (std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// The clip test the ground's culling uses, in clip space (identity
+// matrices): a set of points is outside only when all of them are beyond
+// one same plane by more than rounding could move them.
+TEST(ClipVolumeTest, OutsideOnlyWhenAllPointsAreBeyondOneSamePlane) {
+  struct Case {
+    std::vector<Vector3> points;
+    bool outside;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {{Vector3(1.5f, 0, 0), Vector3(2, 0.5f, 0), Vector3(3, -3, 0.9f)}, true},  // all right of x = w
+      {{Vector3(0, -1.2f, 0), Vector3(0.5f, -5, 0.5f)}, true},                    // all below
+      {{Vector3(0, 0, 1.1f), Vector3(0, 0, 7)}, true},                            // all beyond the far plane
+      {{Vector3(1.5f, 0, 0), Vector3(0, 1.5f, 0)}, false},  // beyond two different planes: may cross the view
+      {{Vector3(1.5f, 0, 0), Vector3(0.5f, 0, 0)}, false},  // one inside
+      {{Vector3(1.00001f, 0, 0), Vector3(1.00001f, 0.5f, 0)}, false},  // within the rounding margin
+      {{Vector3(nan, 0, 0), Vector3(nan, 0, 0)}, false},
+      {{}, false},
+  };
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const scenes::ClipVolume view(identity, identity);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(view.outside(c.points.data(), static_cast<int>(c.points.size())), c.outside) << "case " << i;
+  }
+  // The matrices are combined as the GL does (projection x model-view): a
+  // model-view that moves the point by 3 along x puts it beyond x = w.
+  const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1};
+  const Vector3 origin(0, 0, 0);
+  EXPECT_TRUE(scenes::ClipVolume(identity, shift).outside(&origin, 1));
+  EXPECT_FALSE(scenes::ClipVolume(identity, identity).outside(&origin, 1));
 }
 
 }  // namespace
