@@ -131,6 +131,24 @@ void PostProcess::fullScreenPass(const char* shaderName, const std::function<voi
 
 // ---- effects ---------------------------------------------------------------
 
+// The colour split's samplers and offsets: two random numbers each for red,
+// green and blue, one draw per value in this order, so a seeded run repeats
+// exactly.
+void PostProcess::setSplitUniforms(Shader& shader, float red, float green, float blue, float noisePower) {
+  shader.setUniform1i("tex0", 0);
+  shader.setUniform1i("noisetex", 1);
+  const float r0 = demomath::randomFloat(1.0f) * red;
+  const float r1 = demomath::randomFloat(1.0f) * red;
+  shader.setUniform2f("noise_r", r0, r1);
+  const float g0 = demomath::randomFloat(1.0f) * green;
+  const float g1 = demomath::randomFloat(1.0f) * green;
+  shader.setUniform2f("noise_g", g0, g1);
+  const float b0 = demomath::randomFloat(1.0f) * blue;
+  const float b1 = demomath::randomFloat(1.0f) * blue;
+  shader.setUniform2f("noise_b", b0, b1);
+  shader.setUniform1f("noisepower", noisePower);
+}
+
 void PostProcess::invert(float blendFactor) {
   fullScreenPass("postprocess_invert", [&](Shader& shader) {
     shader.setUniform1f("blendfactor", blendFactor);
@@ -141,21 +159,7 @@ void PostProcess::invert(float blendFactor) {
 void PostProcess::colorSplit(float red, float green, float blue, float noisePower) {
   fullScreenPass(
       "postprocess_colorsplit",
-      [&](Shader& shader) {
-        shader.setUniform1i("tex0", 0);
-        shader.setUniform1i("noisetex", 1);
-        // One draw per value, in this order, so a seeded run repeats exactly.
-        const float r0 = demomath::randomFloat(1.0f) * red;
-        const float r1 = demomath::randomFloat(1.0f) * red;
-        shader.setUniform2f("noise_r", r0, r1);
-        const float g0 = demomath::randomFloat(1.0f) * green;
-        const float g1 = demomath::randomFloat(1.0f) * green;
-        shader.setUniform2f("noise_g", g0, g1);
-        const float b0 = demomath::randomFloat(1.0f) * blue;
-        const float b1 = demomath::randomFloat(1.0f) * blue;
-        shader.setUniform2f("noise_b", b0, b1);
-        shader.setUniform1f("noisepower", noisePower);
-      },
+      [&](Shader& shader) { setSplitUniforms(shader, red, green, blue, noisePower); },
       [this] {
         glActiveTexture(GL_TEXTURE1);
         textures_.bindTexture(noiseTextureName(demomath::randomInt(3)), GL_TEXTURE1);
@@ -189,19 +193,8 @@ void PostProcess::colorSplitWithGrain(float red, float green, float blue, float 
       "postprocess_splitgrain",
       [&](Shader& shader) {
         bound = &shader;
-        shader.setUniform1i("tex0", 0);
-        shader.setUniform1i("noisetex", 1);
         shader.setUniform1i("graintex", 2);
-        const float r0 = demomath::randomFloat(1.0f) * red;
-        const float r1 = demomath::randomFloat(1.0f) * red;
-        shader.setUniform2f("noise_r", r0, r1);
-        const float g0 = demomath::randomFloat(1.0f) * green;
-        const float g1 = demomath::randomFloat(1.0f) * green;
-        shader.setUniform2f("noise_g", g0, g1);
-        const float b0 = demomath::randomFloat(1.0f) * blue;
-        const float b1 = demomath::randomFloat(1.0f) * blue;
-        shader.setUniform2f("noise_b", b0, b1);
-        shader.setUniform1f("noisepower", splitPower);
+        setSplitUniforms(shader, red, green, blue, splitPower);
       },
       [&] {
         glActiveTexture(GL_TEXTURE1);

@@ -145,6 +145,8 @@ class PostProcess {
   // over every pixel of the next target down or of the window.
   void fullScreenPass(const char* shaderName, const std::function<void(Shader&)>& setUniforms,
                       const std::function<void()>& bindInputs = nullptr);
+  // The colour split's samplers and its random offsets, drawn in a fixed order.
+  static void setSplitUniforms(Shader& shader, float red, float green, float blue, float noisePower);
   // A stack target over the unit square of ortho2D(1, 1).
   void drawTargetFullScreen(int index);
   // renderTextureInto without returning to the window: the glow's passes

@@ -61,19 +61,26 @@ bool wholeSquareBeyond(const Vector3 (&corners)[4], const Vector3& camera, float
 
 }  // namespace
 
+void Ground::squareCorners(int i, int j, Vector3 corners[4]) const {
+  const int h = squareCount / 2;
+  const float s = squareSize;
+  const float x0 = (j - h) * s;
+  const float z0 = (i - h) * s;
+  corners[0] = Vector3(x0, 0.0f, z0) - offset;
+  corners[1] = Vector3(x0 + s, 0.0f, z0) - offset;
+  corners[2] = Vector3(x0 + s, 0.0f, z0 + s) - offset;
+  corners[3] = Vector3(x0, 0.0f, z0 + s) - offset;
+}
+
 void Ground::appendSquares(VertexBatch& quads) const {
   if (squareCount <= 0) return;
   const int n = squareCount;
-  const int h = n / 2;
-  const float s = squareSize;
   quads.reserve(quads.size() + static_cast<size_t>(n) * n * 4);
   quads.color(1.0f, 1.0f, 1.0f, 1.0f);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      const float x0 = (j - h) * s;
-      const float z0 = (i - h) * s;
-      const Vector3 corners[4] = {Vector3(x0, 0.0f, z0) - offset, Vector3(x0 + s, 0.0f, z0) - offset,
-                                  Vector3(x0 + s, 0.0f, z0 + s) - offset, Vector3(x0, 0.0f, z0 + s) - offset};
+      Vector3 corners[4];
+      squareCorners(i, j, corners);
       appendSquare(quads, corners);
     }
   }
@@ -82,17 +89,13 @@ void Ground::appendSquares(VertexBatch& quads) const {
 void Ground::appendSquaresInView(VertexBatch& quads, VertexBatch* fogged, const ClipVolume& view, float fogEnd) const {
   if (squareCount <= 0) return;
   const int n = squareCount;
-  const int h = n / 2;
-  const float s = squareSize;
   quads.color(1.0f, 1.0f, 1.0f, 1.0f);
   if (fogged) fogged->color(1.0f, 1.0f, 1.0f, 1.0f);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      const float x0 = (j - h) * s;
-      const float z0 = (i - h) * s;
       // The same corners as appendSquares, so the GL gets the same numbers.
-      const Vector3 corners[4] = {Vector3(x0, 0.0f, z0) - offset, Vector3(x0 + s, 0.0f, z0) - offset,
-                                  Vector3(x0 + s, 0.0f, z0 + s) - offset, Vector3(x0, 0.0f, z0 + s) - offset};
+      Vector3 corners[4];
+      squareCorners(i, j, corners);
       if (view.outside(corners, 4)) continue;
       if (fogged && wholeSquareBeyond(corners, lastCamera, fogEnd)) {
         for (const Vector3& corner : corners) fogged->vertex(corner);

@@ -47,6 +47,8 @@ class Ground {
   // "fogend" with the plain "groundfog" one (the same pixels without a
   // texture read or the light's arithmetic).
   void draw(const render::SceneContext& context) const;
+  // The corners of square (row i, column j), shifted by -offset.
+  void squareCorners(int i, int j, demomath::Vector3 corners[4]) const;
 
   demomath::Vector3 lastCamera;
   demomath::Vector3 offset;

@@ -155,7 +155,9 @@ TEST_F(CullDrawTest, GlobeLeavesOutOnlyBatchesThatAddNothing) {
     EXPECT_TRUE(drawn.rgb == all.rgb) << m.time << " apocalypse " << m.apocalypse;
     EXPECT_EQ(nextAfterDraw, nextAfterAll) << m.time;
     EXPECT_EQ(colourAfterDraw, colourAfterAll) << m.time;
-    if (m.facetsShow) EXPECT_GT(all.meanLevel(), 0.01) << m.time;
+    if (m.facetsShow) {
+      EXPECT_GT(all.meanLevel(), 0.01) << m.time;
+    }
   }
 }
 
