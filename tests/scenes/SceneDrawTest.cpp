@@ -110,7 +110,7 @@ TEST_F(SceneDrawTest, TitleLogoShowsOnlyDuringItsEvent) {
   EXPECT_GT(during.meanLevel(), after.meanLevel() + 1.0);
 }
 
-TEST_F(SceneDrawTest, MordvalePushesThreeTargetsOrFourWithPsyko) {
+TEST_F(SceneDrawTest, MordvalePushesATargetPerPassAndOneMoreWithPsyko) {
   addProductionSync();
   Mordvale scene;
   runMordvale(scene, 20000, 30);
