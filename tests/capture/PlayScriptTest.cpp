@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScriptRun.h"
 #include "support/TempFolder.h"
 #include "support/TextFiles.h"
 
@@ -64,84 +65,14 @@ fi
 mv "$out.part" "$out"
 )";
 
-struct ScriptRun {
-  int status = -1;  // exit status; 128 + N when ended by signal N
-  std::string output;
-};
-
-// Runs a program with its arguments as they are, without a display, in a
-// process group of its own as a terminal's job would be, with standard
-// output and error together into a file. `during` is called with its
-// process number while it runs. A run that outlives the deadline is killed
-// and fails the test.
+// Runs a program as a terminal's job would (see support/ScriptRun.h),
+// without a display.
 ScriptRun runArgs(const fs::path& folder, const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                   const std::function<void(pid_t)>& during = {}) {
-  static int runs = 0;
-  const fs::path outputFile = folder / (".run-output-" + std::to_string(++runs));
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) _exit(127);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    close(fd);
-    const int nullIn = open("/dev/null", O_RDONLY);
-    dup2(nullIn, 0);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    for (const std::string& line : env) putenv(const_cast<char*>(line.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);
-  if (during) during(pid);
-  ScriptRun run;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << args[0] << " did not end within 300 s";
-      break;
-    }
-    sleepMs(50);
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.output = readFile(outputFile);
-  fs::remove(outputFile);
-  return run;
+  return runInGroup(folder, args, env, during, {"DISPLAY", "WAYLAND_DISPLAY"});
 }
 
-// Waits until `ready` holds, at most two minutes.
-bool waitFor(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ready()) return true;
-    sleepMs(100);
-  }
-  return ready();
-}
-
-std::string quoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-int decodedFrames(const fs::path& video) {
-  int status = 0;
-  const std::string out = runCommand(
-      "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 " +
-          quoted("file:" + video.string()),
-      &status);
-  return status == 0 && !out.empty() ? std::atoi(out.c_str()) : -1;
-}
+std::string quoted(const std::string& word) { return shellQuoted(word); }
 
 bool hasSound(const fs::path& video) {
   return !runCommand("ffprobe -v error -select_streams a -show_entries stream=codec_type -of csv=p=0 " +
