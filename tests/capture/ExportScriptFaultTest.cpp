@@ -78,16 +78,6 @@ ScriptRun runArgs(const fs::path& folder, const std::vector<std::string>& args, 
 // A word for /bin/sh, whatever it holds.
 std::string quoted(const std::string& word) { return shellQuoted(word); }
 
-// Every file below a folder whose name ends in .part.
-std::vector<std::string> partFiles(const fs::path& folder) {
-  std::vector<std::string> found;
-  std::error_code missing;
-  for (const auto& entry : fs::recursive_directory_iterator(folder, missing)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) found.push_back(entry.path().string());
-  }
-  return found;
-}
 
 bool anyFileNamed(const fs::path& folder, const std::string& name) {
   for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied))

@@ -80,16 +80,6 @@ bool hasSound(const fs::path& video) {
               .empty();
 }
 
-// Every file below a folder whose name ends in .part.
-std::vector<std::string> partFiles(const fs::path& folder) {
-  std::vector<std::string> found;
-  std::error_code missing;
-  for (const auto& entry : fs::recursive_directory_iterator(folder, missing)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) found.push_back(entry.path().string());
-  }
-  return found;
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

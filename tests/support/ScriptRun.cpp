@@ -81,3 +81,13 @@ int decodedFrames(const fs::path& video) {
       &status);
   return status == 0 && !out.empty() ? std::atoi(out.c_str()) : -1;
 }
+
+std::vector<std::string> partFiles(const fs::path& folder) {
+  std::vector<std::string> found;
+  std::error_code missing;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, missing)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) found.push_back(entry.path().string());
+  }
+  return found;
+}

@@ -35,3 +35,6 @@ std::string shellQuoted(const std::string& word);
 // The frames of a video's first video stream, decoded and counted by
 // ffprobe; -1 when it cannot tell.
 int decodedFrames(const std::filesystem::path& video);
+
+// Every file below a folder whose name ends in .part.
+std::vector<std::string> partFiles(const std::filesystem::path& folder);
