@@ -36,8 +36,8 @@ void Ground::draw(const render::SceneContext& context) const {
   // square with the ground shader.
   Shader* fog = nullptr;
   if (shader->linked && fogEnd > fogStart && std::isfinite(fogEnd)) {
-    const auto found = shaders.shaders().find("groundfog");
-    if (found != shaders.shaders().end() && found->second->works()) fog = found->second.get();
+    Shader* found = shaders.findShader("groundfog");
+    if (found && found->works()) fog = found;
   }
 
   GLfloat projection[16];
