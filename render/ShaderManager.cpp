@@ -200,14 +200,16 @@ void ShaderManager::reloadShaders() {
       auto old = previous.find(name);
       const bool changed = old == previous.end() || old->second->source != fresh->second->source;
       if (!changed) continue;
-      const double ms = trialDrawMs(fresh->second->program);
-      if (ms <= kTrialLimitMs) continue;
+      const Trial trial = trialDraw(fresh->second->program);
+      if (!trial.measured() || trial.ratio() <= kTrialRatioLimit) continue;
       Shader& slow = *fresh->second;
       slow.tooSlow = true;
-      slow.problem = shownPath(std::string(kFolder) + name + ".fs") + ": refused: one draw of " +
-                     std::to_string(kTrialSize) + "x" + std::to_string(kTrialSize) + " pixels took " +
-                     std::to_string(static_cast<long>(ms)) + " ms (the limit is " +
-                     std::to_string(static_cast<long>(kTrialLimitMs)) + " ms)";
+      std::ostringstream problem;
+      problem << shownPath(std::string(kFolder) + name + ".fs") << ": refused: one draw of " << kTrialSize << "x"
+              << kTrialSize << " pixels took " << static_cast<long>(trial.programMs) << " ms, "
+              << static_cast<long>(trial.ratio()) << " times as long as a plain pass drawn beside it (the limit is "
+              << static_cast<long>(kTrialRatioLimit) << " times)";
+      slow.problem = problem.str();
       errors_[name] = slow.problem;
       logEntry("shader ", name, ": ", slow.problem);
     }
@@ -221,7 +223,32 @@ void ShaderManager::reloadShaders() {
   for (auto& entry : previous) deleteObjects(*entry.second);
 }
 
-double ShaderManager::trialDrawMs(unsigned int program) {
+namespace {
+// The reference of a shader trial: a fixed amount of arithmetic for every
+// pixel, enough that its draw time is shading rather than the driver's
+// overhead (about 0.5 ms for the 16x16 trial on a two-core software
+// renderer). A new program is measured against it rather than against the
+// clock, so a busy or slow machine, which slows both alike, does not look
+// like a slow shader.
+const char* const kTrialReferenceVertex = "void main() { gl_Position = ftransform(); }\n";
+const char* const kTrialReferenceFragment =
+    "uniform float seed;\n"
+    "void main() {\n"
+    "  float x = seed + gl_FragCoord.x * 0.01 + gl_FragCoord.y * 0.02;\n"
+    "  for (int i = 0; i < 500; ++i) x = sin(x * 1.1 + 0.1);\n"
+    "  gl_FragColor = vec4(x, 0.0, 0.0, 1.0);\n"
+    "}\n";
+
+GLhandleARB compiledShader(GLenum kind, const char* source) {
+  GLhandleARB shader = glCreateShaderObjectARB(kind);
+  glShaderSourceARB(shader, 1, &source, nullptr);
+  glCompileShaderARB(shader);
+  return shader;
+}
+}  // namespace
+
+ShaderManager::Trial ShaderManager::trialDraw(unsigned int program) {
+  Trial trial;
   GLint previousFbo = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previousFbo);
   GLint previousProgram = 0;
@@ -229,6 +256,15 @@ double ShaderManager::trialDrawMs(unsigned int program) {
   GLint previousTexture = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
   glPushAttrib(GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const GLhandleARB referenceVertex = compiledShader(GL_VERTEX_SHADER_ARB, kTrialReferenceVertex);
+  const GLhandleARB referenceFragment = compiledShader(GL_FRAGMENT_SHADER_ARB, kTrialReferenceFragment);
+  const GLhandleARB reference = glCreateProgramObjectARB();
+  glAttachObjectARB(reference, referenceVertex);
+  glAttachObjectARB(reference, referenceFragment);
+  glLinkProgramARB(reference);
+  GLint referenceLinked = GL_FALSE;
+  glGetProgramiv(reference, GL_LINK_STATUS, &referenceLinked);
 
   GLuint texture = 0;
   GLuint fbo = 0;
@@ -239,8 +275,7 @@ double ShaderManager::trialDrawMs(unsigned int program) {
   glGenFramebuffersEXT(1, &fbo);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
   glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-  double ms = -1.0;
-  if (glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT) {
+  if (referenceLinked == GL_TRUE && glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glMatrixMode(GL_PROJECTION);
@@ -249,7 +284,6 @@ double ShaderManager::trialDrawMs(unsigned int program) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glUseProgramObjectARB(program);
     const auto quad = [] {
       glBegin(GL_QUADS);
       glTexCoord2f(0, 0); glVertex2f(-1, -1);
@@ -258,21 +292,30 @@ double ShaderManager::trialDrawMs(unsigned int program) {
       glTexCoord2f(0, 1); glVertex2f(-1, 1);
       glEnd();
     };
-    glViewport(0, 0, 1, 1);
-    quad();
-    glFinish();
-    // The quickest of up to three draws: on a busy machine one draw can lose
-    // the processor for longer than the limit, and a quick shader refused
-    // for that would be a false alarm. A draw far over the limit is slow
-    // whatever the machine does, and is not drawn again.
-    glViewport(0, 0, kTrialSize, kTrialSize);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto timed = [&](GLhandleARB which) {
+      glUseProgramObjectARB(which);
       const auto start = std::chrono::steady_clock::now();
       quad();
       glFinish();
-      const double once = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      ms = ms < 0.0 ? once : std::min(ms, once);
-      if (ms <= kTrialLimitMs || once > 10.0 * kTrialLimitMs) break;
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    // A first draw of one pixel each, which the driver's compilation of the
+    // program may slow.
+    glViewport(0, 0, 1, 1);
+    timed(reference);
+    timed(program);
+    // Then the reference and the new program in turn, three times, keeping
+    // the quickest draw of each: a moment of load slows one draw, not every
+    // one, so neither a good shader is refused nor a slow one taken for a
+    // busy machine's sake. A program far over the limit twice is not drawn
+    // a third time (each of its draws freezes the program).
+    glViewport(0, 0, kTrialSize, kTrialSize);
+    for (int turn = 0; turn < kTrialTurns; ++turn) {
+      const double referenceMs = timed(reference);
+      const double programMs = timed(program);
+      trial.referenceMs = turn == 0 ? referenceMs : std::min(trial.referenceMs, referenceMs);
+      trial.programMs = turn == 0 ? programMs : std::min(trial.programMs, programMs);
+      if (turn >= 1 && trial.ratio() > 10.0 * kTrialRatioLimit) break;
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -284,8 +327,11 @@ double ShaderManager::trialDrawMs(unsigned int program) {
   glDeleteFramebuffersEXT(1, &fbo);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
   glDeleteTextures(1, &texture);
+  glDeleteObjectARB(reference);
+  glDeleteObjectARB(referenceVertex);
+  glDeleteObjectARB(referenceFragment);
   glPopAttrib();
-  return ms;
+  return trial;
 }
 
 std::unique_ptr<Shader> ShaderManager::build(const std::string& name, const std::string& vertexSource,

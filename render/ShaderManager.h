@@ -18,6 +18,7 @@
 // What it does NOT do: cache uniform locations (they are looked up on every
 // call, so callers keep working across a reload).
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,18 +101,33 @@ class ShaderManager {
   // program stays as it was. Names no longer listed are deleted.
   //
   // A pair whose sources changed is tried before it replaces a program:
-  // one draw into a kTrialSize square target. A pair whose trial takes more
-  // than kTrialLimitMs is refused like one that does not build (its last
-  // working program stays, the debug text says why): a full-window pass of
-  // it would take tens of seconds on a software renderer, and every frame
-  // with it would freeze the program.
+  // drawn into a kTrialSize square target in turn with a reference program
+  // (a fixed loop of 500 sines per pixel, heavier than any pass the main
+  // production ships, so its time is shading, not overhead), at the
+  // same moment and in the same way. A pair that takes more than
+  // kTrialRatioLimit times as long as the reference is refused like one
+  // that does not build (its last working program stays, the debug text
+  // says why): a full-window pass of it would take seconds on a software
+  // renderer, and every frame with it would freeze the program. The
+  // comparison is a ratio, not a time, so a machine busy with other work
+  // slows both draws alike and refuses no good shader.
   void reloadShaders();
   static constexpr int kTrialSize = 16;
-  static constexpr double kTrialLimitMs = 50.0;
-  // The time of one trial draw of this program (after a first draw of one
-  // pixel, which the driver's compilation of it may slow); a negative value
-  // when there is no framebuffer to try it in.
-  static double trialDrawMs(unsigned int program);
+  static constexpr double kTrialRatioLimit = 100.0;
+  static constexpr int kTrialTurns = 3;
+  // The quickest draw of a new program and of the reference, in ms.
+  struct Trial {
+    double programMs = -1.0;
+    double referenceMs = -1.0;
+    bool measured() const { return programMs >= 0.0 && referenceMs >= 0.0; }
+    // How many times as long as the reference the program takes; the
+    // reference's time is held to at least a microsecond.
+    double ratio() const { return programMs / std::max(referenceMs, 0.001); }
+  };
+  // Draws this program and the reference in turn (after a first draw of
+  // one pixel each, which the driver's compilation may slow); nothing is
+  // measured when there is no framebuffer to draw into.
+  static Trial trialDraw(unsigned int program);
   // Deletes every program and forgets every shader.
   void deleteAllShaders();
   // The shader of that name, or null after logging "Cannot find shader <name>!".
