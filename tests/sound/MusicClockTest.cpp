@@ -33,27 +33,70 @@ class MusicClockTest : public ::testing::Test {
 };
 
 struct ClockRun {
+  // Pull-backs the device's own timing does not explain: the clock and the
+  // music parted by themselves.
   int pullBacks = 0;
-  int worstGap = 0;  // largest |clock - play-head| after an update
+  // Pull-backs while the device ran late or caught up (its mixer lost the
+  // processor on a busy machine): the clock follows the music, as it must.
+  int lateDevice = 0;
+  int worstGap = 0;       // largest |clock - play-head| after an update
+  double deviceMs = 0.0;  // sound the device mixed during the run
+  // When the last update began and ended, on the wall clock.
+  Clock::time_point lastUpdateBegan;
+  Clock::time_point lastUpdateEnded;
 };
 
+// How far the play-head may be from the device's clock: it runs smoothly
+// between the mixer's updates, up to its slack ahead of them, and after a
+// stall of the mixer it catches up gradually from up to 100 ms behind.
+constexpr double kHeardSlack = 150.0;
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 // Runs the frame loop's clock update every `frameMs` (about 60 frames a
-// second by default) for `ms`. `midway` is called once, half-way through.
+// second by default) until the device has mixed `ms` of sound. `midway` is
+// called once, half-way through.
+//
+// The clock runs on the system timer and is pulled to the play-head when
+// the two part by more than 30 ms; the play-head runs on the device's
+// mixer. Between two pull-backs their gap changes by exactly as much as the
+// device's lag behind the system timer does, so a pull-back is the clock's
+// fault only when that lag stayed put. The lag is read at each update
+// against the device clock, before and after it.
 template <typename Midway>
 ClockRun runFrames(int ms, Midway midway, int frameMs = 16) {
   DemoSystem& system = DemoSystem::instance();
   ClockRun run;
-  const Clock::time_point start = Clock::now();
+  const Clock::time_point wallStart = Clock::now();
+  const double deviceStart = deviceClockMs();
+  EXPECT_GE(deviceStart, 0.0) << "the device has no clock";
+  const auto lag = [&] {
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
+    return wall - (deviceClockMs() - deviceStart);
+  };
+  double lagAtPull = lag();
   bool done = false;
-  while (Clock::now() - start < std::chrono::milliseconds(ms)) {
-    if (!done && Clock::now() - start >= std::chrono::milliseconds(ms / 2)) {
+  while (deviceClockMs() - deviceStart < ms && Clock::now() - wallStart < std::chrono::seconds(60)) {
+    if (!done && deviceClockMs() - deviceStart >= ms / 2) {
       midway();
       done = true;
     }
-    if (system.updateClock()) ++run.pullBacks;
+    const double before = lag();
+    run.lastUpdateBegan = Clock::now();
+    const bool pulled = system.updateClock();
+    run.lastUpdateEnded = Clock::now();
+    const double after = lag();
+    if (pulled) {
+      const bool deviceMoved = std::abs(before - lagAtPull) > 15.0 || std::abs(after - lagAtPull) > 15.0;
+      ++(deviceMoved ? run.lateDevice : run.pullBacks);
+      lagAtPull = after;
+    }
     run.worstGap = std::max(run.worstGap, std::abs(system.timer().time() - system.musicPosition()));
     sleepMs(frameMs);
   }
+  run.deviceMs = deviceClockMs() - deviceStart;
   return run;
 }
 
@@ -65,41 +108,34 @@ TEST_F(MusicClockTest, TheClockFollowsThePlayingMusicWithoutStuttering) {
   const std::string song = tone(10.0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(inOneOfThreeAttempts([&] {
-      DemoSystem& system = DemoSystem::instance();
-      system.reset();
-      system.loadMusic(song);
-      EXPECT_EQ(system.musicLength(), 10000);
-      system.startMusic();
-      const ClockRun run = runFrames(2000, [&] { system.seekRelative(c.seek); });
-      std::ostringstream seen;
-      if (run.pullBacks > 1) seen << run.pullBacks << " pull-backs; ";
-      if (run.worstGap > 30) seen << "clock and play-head " << run.worstGap << " ms apart; ";
-      seen << near("the clock after two seconds", system.timer().time(), 2000 + c.seek, 80);
-      return seen.str();
-    }));
+    DemoSystem& system = DemoSystem::instance();
+    system.reset();
+    system.loadMusic(song);
+    EXPECT_EQ(system.musicLength(), 10000);
+    system.startMusic();
+    const ClockRun run = runFrames(2000, [&] { system.seekRelative(c.seek); });
+    EXPECT_LE(run.pullBacks, 1) << run.lateDevice << " more while the device was late";
+    EXPECT_LE(run.worstGap, 30) << "clock and play-head apart";
+    // Where the music is after two seconds of sound, the clock is too.
+    EXPECT_NEAR(system.timer().time(), run.deviceMs + c.seek, kHeardSlack) << "the clock after two seconds";
   }
 }
 
 TEST_F(MusicClockTest, PausingStopsClockAndMusicTogether) {
   DemoSystem& system = DemoSystem::instance();
   system.loadMusic(tone(5.0));
-  EXPECT_TRUE(inOneOfThreeAttempts([&] {
-    system.startMusic();
-    runFrames(400, [] {});
-    system.setPaused(true);
-    const int time = system.timer().time();
-    const int position = system.musicPosition();
-    runFrames(300, [] {});
-    EXPECT_EQ(system.timer().time(), time);
-    EXPECT_EQ(system.musicPosition(), position);
-    system.setPaused(false);
-    const ClockRun run = runFrames(400, [] {});
-    std::ostringstream seen;
-    if (run.pullBacks > 0) seen << run.pullBacks << " pull-backs after resuming; ";
-    seen << near("the clock 400 ms after resuming", system.timer().time(), time + 400, 60);
-    return seen.str();
-  }));
+  system.startMusic();
+  runFrames(400, [] {});
+  system.setPaused(true);
+  const int time = system.timer().time();
+  const int position = system.musicPosition();
+  runFrames(300, [] {});
+  EXPECT_EQ(system.timer().time(), time);
+  EXPECT_EQ(system.musicPosition(), position);
+  system.setPaused(false);
+  const ClockRun run = runFrames(400, [] {});
+  EXPECT_EQ(run.pullBacks, 0) << "pull-backs after resuming (" << run.lateDevice << " more while the device was late)";
+  EXPECT_NEAR(system.timer().time(), time + run.deviceMs, kHeardSlack) << "the clock 400 ms of sound after resuming";
 }
 
 TEST_F(MusicClockTest, TheClockRunsOnPastTheEndOfTheMusic) {
@@ -185,11 +221,16 @@ TEST_F(MusicClockTest, WithoutPlayableMusicTheClockRunsOnTheSystemTimer) {
     system.loadMusic(path);
     EXPECT_NE(log.text().find(c.line + path + "\n"), std::string::npos) << log.text();
     EXPECT_EQ(system.musicLength(), 0);
+    const Clock::time_point beforeStart = Clock::now();
     system.startMusic();
+    const Clock::time_point afterStart = Clock::now();
     const ClockRun run = runFrames(500, [] {});
-    EXPECT_EQ(run.pullBacks, 0);
+    EXPECT_EQ(run.pullBacks + run.lateDevice, 0);
     EXPECT_EQ(system.musicPosition(), 0);
-    EXPECT_NEAR(system.timer().time(), 500, 60);
+    // The clock ran on the system timer: it shows the wall time between the
+    // start and the last update (a millisecond either way for rounding).
+    EXPECT_GE(system.timer().time(), msBetween(afterStart, run.lastUpdateBegan) - 2.0);
+    EXPECT_LE(system.timer().time(), msBetween(beforeStart, run.lastUpdateEnded) + 2.0);
   }
 }
 

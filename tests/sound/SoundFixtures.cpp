@@ -1,9 +1,14 @@
 #include "SoundFixtures.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fstream>
 
 bool writeTone(const std::filesystem::path& path, FixtureFormat format, double seconds, int channels,
@@ -55,9 +60,24 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& bytes)
   out << bytes;
 }
 
-std::string near(const char* what, double actual, double expected, double tolerance) {
-  if (std::abs(actual - expected) <= tolerance) return "";
-  std::ostringstream text;
-  text << what << " is " << actual << ", expected " << expected << " +- " << tolerance;
-  return text.str();
+double deviceClockMs() {
+  ALCcontext* context = alcGetCurrentContext();
+  ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+  if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) return -1.0;
+  auto getInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+  if (!getInteger64) return -1.0;
+  ALCint64SOFT nanoseconds = -1;
+  getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+  return nanoseconds < 0 ? -1.0 : static_cast<double>(nanoseconds) / 1e6;
+}
+
+bool waitDeviceMs(double ms) {
+  const double from = deviceClockMs();
+  if (from < 0.0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (deviceClockMs() - from < ms) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }

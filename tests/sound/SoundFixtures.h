@@ -28,21 +28,35 @@ bool writeWav16(const std::filesystem::path& path, const std::vector<int16_t>& s
 
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
-// Checks against the wall clock on a shared machine: the measurement is
-// taken up to three times and passes when one attempt does, so a moment of
-// heavy load from other tests does not fail it, while a real fault, which
-// fails every attempt, still does. An attempt returns "" when it passed,
-// otherwise what it saw.
-template <typename Attempt>
-::testing::AssertionResult inOneOfThreeAttempts(Attempt attempt) {
-  std::string seen;
-  for (int i = 0; i < 3; ++i) {
-    const std::string failure = attempt();
-    if (failure.empty()) return ::testing::AssertionSuccess();
-    seen += "\n  attempt " + std::to_string(i + 1) + ": " + failure;
+// The audio device's own clock: milliseconds of sound the open device has
+// mixed so far (ALC_DEVICE_CLOCK_SOFT). On a busy machine the mixer thread
+// can lose the processor for longer than any tolerance, and everything it
+// drives (the play-head, the music's position) is late with it; measured
+// against this clock, read at the same moment, the play-head's own faults
+// show and the machine's load does not. Negative when no device is open or
+// it has no clock.
+double deviceClockMs();
+
+// Reads `position()` and the device clock at one moment: the clock is read
+// before and after, and the pair is taken once both readings agree (the
+// mixer did not run in between).
+struct DeviceReading {
+  int position = 0;
+  double deviceMs = 0.0;
+};
+template <typename Position>
+DeviceReading readWithDeviceClock(Position position) {
+  DeviceReading reading;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const double before = deviceClockMs();
+    reading.position = position();
+    reading.deviceMs = deviceClockMs();
+    if (reading.deviceMs == before) break;
   }
-  return ::testing::AssertionFailure() << seen;
+  return reading;
 }
 
-// "" when |actual - expected| <= tolerance, else a description.
-std::string near(const char* what, double actual, double expected, double tolerance);
+// Waits until the device has mixed `ms` more milliseconds of sound: a pause
+// in the music's own time, however late the mixer runs (at most 60 s of
+// wall time). Returns false when the device clock did not get there.
+bool waitDeviceMs(double ms);

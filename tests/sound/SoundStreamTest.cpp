@@ -42,6 +42,15 @@ class SoundStreamTest : public ::testing::Test {
     ASSERT_TRUE(stream_.load((dir_.path() / name).string()));
   }
 
+  // The stream's position and the device clock at one moment.
+  DeviceReading position() {
+    return readWithDeviceClock([&] { return stream_.position(); });
+  }
+  // The device clock moves in mixing periods (about 20 ms), and the
+  // play-head runs smoothly up to its slack (35 ms) ahead of the mixer's
+  // offset: the two may part by that much at any reading.
+  static constexpr double kMixSlack = 60.0;
+
   Sound* sound_ = nullptr;
   TempFolder dir_{"lh-sound"};
   SoundStream stream_;
@@ -71,47 +80,45 @@ TEST_F(SoundStreamTest, LengthIsTheFilesDurationInWholeMilliseconds) {
   }
 }
 
-TEST_F(SoundStreamTest, PositionFollowsWallTimeAndNeverGoesBack) {
+// The play-head is measured against the device's own clock, read at the
+// same moment: a mixer thread that loses the processor on a busy machine
+// makes both late together, while a wrong position shows at once.
+TEST_F(SoundStreamTest, PositionFollowsTheDeviceAndNeverGoesBack) {
   loadTone(5.0, FixtureFormat::OggVorbis);
-  EXPECT_TRUE(inOneOfThreeAttempts([&] {
-    stream_.play();  // from the start again on every attempt
-    EXPECT_TRUE(stream_.hasChannel());
-    EXPECT_TRUE(stream_.playing());
-    sleepMs(200);
-    const int first = stream_.position();
-    const Clock::time_point start = Clock::now();
-    int previous = first;
-    int backwards = 0;
-    while (msSince(start) < 1000.0) {
-      const int p = stream_.position();
-      if (p < previous) ++backwards;
-      previous = p;
-      sleepMs(3);
-    }
-    const double wall = msSince(start);
-    const int last = stream_.position();
-    EXPECT_EQ(backwards, 0);  // never, however loaded the machine
-    return near("the advance over one second", last - first, wall, 60.0);
-  }));
+  stream_.play();
+  EXPECT_TRUE(stream_.hasChannel());
+  EXPECT_TRUE(stream_.playing());
+  ASSERT_TRUE(waitDeviceMs(200)) << "the device has no clock";
+  const DeviceReading first = position();
+  const Clock::time_point start = Clock::now();
+  DeviceReading last = first;
+  int backwards = 0;
+  while (last.deviceMs - first.deviceMs < 1000.0 && msSince(start) < 60000.0) {
+    const DeviceReading now = position();
+    if (now.position < last.position) ++backwards;
+    last = now;
+    sleepMs(3);
+  }
+  EXPECT_EQ(backwards, 0);  // never, however loaded the machine
+  EXPECT_NEAR(last.position - first.position, last.deviceMs - first.deviceMs, kMixSlack);
 }
 
 TEST_F(SoundStreamTest, PauseFreezesThePositionAndResumeContinues) {
   loadTone(5.0);
-  EXPECT_TRUE(inOneOfThreeAttempts([&] {
-    stream_.play();
-    sleepMs(300);
-    stream_.pause();
-    const int frozen = stream_.position();
-    EXPECT_GT(frozen, 100);
-    sleepMs(300);
-    EXPECT_EQ(stream_.position(), frozen);
-    EXPECT_TRUE(stream_.hasChannel());
+  stream_.play();
+  ASSERT_TRUE(waitDeviceMs(300));
+  stream_.pause();
+  const int frozen = stream_.position();
+  EXPECT_GT(frozen, 100);
+  ASSERT_TRUE(waitDeviceMs(300));
+  EXPECT_EQ(stream_.position(), frozen);
+  EXPECT_TRUE(stream_.hasChannel());
 
-    stream_.setPaused(false);
-    const Clock::time_point resumed = Clock::now();
-    sleepMs(300);
-    return near("the advance after resuming", stream_.position() - frozen, msSince(resumed), 60.0);
-  }));
+  stream_.setPaused(false);
+  const DeviceReading resumed = position();
+  ASSERT_TRUE(waitDeviceMs(300));
+  const DeviceReading later = position();
+  EXPECT_NEAR(later.position - frozen, later.deviceMs - resumed.deviceMs, kMixSlack) << "the advance after resuming";
 }
 
 TEST_F(SoundStreamTest, SeekRelativeMovesWithinTheMusicAndIgnoresTheEnd) {
@@ -129,37 +136,37 @@ TEST_F(SoundStreamTest, SeekRelativeMovesWithinTheMusicAndIgnoresTheEnd) {
   loadTone(8.0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(inOneOfThreeAttempts([&] {
-      stream_.play();
-      stream_.setPosition(3000);
-      sleepMs(50);
-      const int start = stream_.position();
-      stream_.seekRelative(c.by == 0 ? stream_.length() - start : c.by);
-      const int after = stream_.position();
-      const int expected = c.expectedFromStart == -1 ? 0 : start + c.expectedFromStart;
-      std::string failure = near("the position after the seek", after, expected, 25);
-      // It keeps playing from there.
-      sleepMs(200);
-      if (failure.empty()) failure = near("the advance after the seek", stream_.position() - after, 200, 60);
-      return failure;
-    }));
+    stream_.play();
+    stream_.setPosition(3000);
+    ASSERT_TRUE(waitDeviceMs(50));
+    const int start = stream_.position();
+    stream_.seekRelative(c.by == 0 ? stream_.length() - start : c.by);
+    const DeviceReading after = position();
+    const int expected = c.expectedFromStart == -1 ? 0 : start + c.expectedFromStart;
+    // The seek reads the position once more: one mix may fall in between.
+    EXPECT_NEAR(after.position, expected, 25) << "the position after the seek";
+    // It keeps playing from there.
+    ASSERT_TRUE(waitDeviceMs(200));
+    const DeviceReading later = position();
+    EXPECT_NEAR(later.position - after.position, later.deviceMs - after.deviceMs, kMixSlack)
+        << "the advance after the seek";
   }
 }
 
 TEST_F(SoundStreamTest, SeekBeyondWhatIsDecodedWaitsForIt) {
   // A long Ogg file: right after load the decode has only begun.
   ASSERT_TRUE(writeTone(dir_.path() / "long.ogg", FixtureFormat::OggVorbis, 90.0, 1, 22050));
-  EXPECT_TRUE(inOneOfThreeAttempts([&] {
-    EXPECT_TRUE(stream_.load((dir_.path() / "long.ogg").string()));
-    EXPECT_EQ(stream_.length(), 90000);
-    stream_.play();
-    stream_.seekRelative(80000);
-    std::string failure = near("the position after the seek", stream_.position(), 80000, 25);
-    sleepMs(300);
-    if (failure.empty()) failure = near("the position 300 ms later", stream_.position(), 80300, 60);
-    EXPECT_TRUE(stream_.hasChannel());
-    return failure;
-  }));
+  EXPECT_TRUE(stream_.load((dir_.path() / "long.ogg").string()));
+  EXPECT_EQ(stream_.length(), 90000);
+  stream_.play();
+  stream_.seekRelative(80000);
+  const DeviceReading after = position();
+  EXPECT_NEAR(after.position, 80000, 25) << "the position after the seek";
+  ASSERT_TRUE(waitDeviceMs(300));
+  const DeviceReading later = position();
+  EXPECT_NEAR(later.position - after.position, later.deviceMs - after.deviceMs, kMixSlack)
+      << "the advance in the 300 ms after the seek";
+  EXPECT_TRUE(stream_.hasChannel());
 }
 
 TEST_F(SoundStreamTest, VolumeIsZeroWhenNotAudibleAndTheMusicStillRuns) {
@@ -170,7 +177,7 @@ TEST_F(SoundStreamTest, VolumeIsZeroWhenNotAudibleAndTheMusicStillRuns) {
   stream_.setVolume(1.0f);
   EXPECT_EQ(stream_.volume(), 0.0f);
   stream_.play();
-  sleepMs(300);
+  ASSERT_TRUE(waitDeviceMs(300));
   EXPECT_GT(stream_.position(), 150);
   Sound::setAudible(true);
   stream_.setVolume(1.0f);
@@ -184,7 +191,7 @@ TEST_F(SoundStreamTest, ThePositionReachesTheEndBeforeItDropsToZero) {
   stream_.play();
   int last = 0;
   const Clock::time_point start = Clock::now();
-  while (msSince(start) < 1500.0) {
+  while (msSince(start) < 60000.0) {
     const int p = stream_.position();
     if (p == 0 && last > 0) break;
     last = p;
@@ -198,7 +205,7 @@ TEST_F(SoundStreamTest, ThePositionReachesTheEndBeforeItDropsToZero) {
 TEST_F(SoundStreamTest, MusicThatHasFinishedHasNoPositionAndNoChannel) {
   loadTone(0.4);
   stream_.play();
-  sleepMs(800);
+  ASSERT_TRUE(waitDeviceMs(800));
   EXPECT_EQ(stream_.position(), 0);
   EXPECT_FALSE(stream_.hasChannel());
   // Without a channel, pause and seek do nothing.
@@ -207,7 +214,7 @@ TEST_F(SoundStreamTest, MusicThatHasFinishedHasNoPositionAndNoChannel) {
   EXPECT_EQ(stream_.position(), 0);
   // Playing again starts over.
   stream_.play();
-  sleepMs(150);
+  ASSERT_TRUE(waitDeviceMs(150));
   EXPECT_GT(stream_.position(), 50);
 }
 
@@ -219,7 +226,7 @@ TEST_F(SoundStreamTest, WaveAndSpectrumShowWhatIsPlaying) {
   EXPECT_EQ(wave[0], 7.0f);  // no channel yet: nothing written
 
   stream_.play();
-  sleepMs(300);
+  ASSERT_TRUE(waitDeviceMs(300));
   stream_.getWaveData(wave.data(), 1024);
   float peak = 0.0f;
   for (float v : wave) peak = std::max(peak, std::abs(v));
@@ -348,9 +355,9 @@ TEST_F(SoundStreamTest, ASongCutShortPlaysWhatItHasAndThenEnds) {
     EXPECT_GT(stream_.length(), 700);
     EXPECT_LT(stream_.length(), 2700);
     stream_.play();
-    sleepMs(300);
+    ASSERT_TRUE(waitDeviceMs(300));
     EXPECT_GT(stream_.position(), 100);
-    sleepMs(stream_.length());
+    ASSERT_TRUE(waitDeviceMs(stream_.length()));
     EXPECT_EQ(stream_.position(), 0);
     EXPECT_FALSE(stream_.hasChannel());
   }
@@ -394,8 +401,9 @@ TEST(Sound, AStreamOutlivingTheSystemStillReleasesCleanly) {
   stream.play();
   sound->close();
   EXPECT_FALSE(Sound::isOpen());
-  // The device stays open for the stream until it lets go.
-  sleepMs(100);
+  // The device stays open for the stream until it lets go: it plays on.
+  const Clock::time_point start = Clock::now();
+  while (stream.position() == 0 && msSince(start) < 60000.0) sleepMs(5);
   EXPECT_GT(stream.position(), 0);
   stream.release();
 }
