@@ -6,7 +6,7 @@ set -euo pipefail
 build="$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)"
 cd "$(dirname "$0")/../.."
 mkdir -p examples/beacon/data/audio
-"$build/tools/synth/lh_synth" --song examples/beacon/song.txt --audio-dir examples/beacon/data/audio \
+"$build/tools/synth/lumenhaven-synth" --song examples/beacon/song.txt --audio-dir examples/beacon/data/audio \
   --script examples/beacon/data/script.txt --song-name examples/beacon/song.txt --report
 
 # The debug text's font (drawn in every mode), copied from the main data

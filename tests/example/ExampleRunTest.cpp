@@ -29,8 +29,8 @@ constexpr int kFrameMs = 1000 / kFps;
 
 fs::path exampleData() { return fs::path(LH_SOURCE_DIR) / "examples" / "beacon" / "data"; }
 
-// The lines of one block of a script ("trigger pulse", "event rise"), or
-// nothing when the script has no such block.
+// The lines of the blocks of a script with this header ("trigger pulse",
+// "democonfig"), in order, or nothing when the script has no such block.
 std::vector<std::string> blockLines(const std::string& script, const std::string& header) {
   std::istringstream in(script);
   std::vector<std::string> out;
@@ -41,7 +41,10 @@ std::vector<std::string> blockLines(const std::string& script, const std::string
       continue;
     }
     if (line == "{") continue;
-    if (line == "}") break;
+    if (line == "}") {
+      inside = false;  // the reader reads every block so headed, in order
+      continue;
+    }
     out.push_back(line);
   }
   return out;

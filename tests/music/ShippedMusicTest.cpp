@@ -289,6 +289,51 @@ TEST(SynthTool, BrokenSongChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder.file("small.ogg")));
 }
 
+// The tool as an author meets it on their own production: it answers
+// --help, keeps every setting written by hand (it never writes developer
+// mode or sound at all), and says what it overwrote between the markers.
+TEST(SynthTool, TheAuthorsSettingsStayAndItSaysWhatItOverwrote) {
+  TempFolder folder{"lh-music"};
+  const std::string tool = std::string("\"") + LH_SYNTH_TOOL + "\"";
+  int status = -1;
+  const std::string help = runCommand(tool + " --help 2>&1", &status);
+  EXPECT_EQ(status, 0) << help;
+  EXPECT_NE(help.find("usage: lumenhaven-synth --song FILE"), std::string::npos) << help;
+
+  const std::string song = folder.file("song.txt");
+  writeFile(song, musictest::kSmallSong);
+  const std::string script = folder.file("script.txt");
+  const std::string handMade = "democonfig\n{\ndevelopermode = true\nendtime = 9000\n}\n";
+  writeFile(script, handMade);
+  const std::string run = tool + " --no-audio --song \"" + song + "\" --script \"" + script + "\" 2>&1";
+
+  const std::string first = runCommand(run, &status);
+  ASSERT_EQ(status, 0) << first;
+  const std::string text = readFile(script);
+  EXPECT_EQ(text.substr(0, handMade.size()), handMade);
+  std::string section;
+  ASSERT_TRUE(extractGenerated(text, section));
+  EXPECT_EQ(section.find("developermode"), std::string::npos) << section;
+  EXPECT_EQ(section.find("sound ="), std::string::npos) << section;
+  EXPECT_EQ(section.find("endtime"), std::string::npos) << "the hand-made end time was overridden:\n" << section;
+  EXPECT_NE(section.find("song = small.ogg\njumptime = 4000\n"), std::string::npos) << section;
+  EXPECT_NE(first.find("keeping the hand-made democonfig endtime; not generating it"), std::string::npos) << first;
+  EXPECT_NE(first.find(script + ": added its generated section"), std::string::npos) << first;
+
+  // Again: nothing to overwrite. Then with the section edited by hand, it
+  // names the block it puts back.
+  const std::string second = runCommand(run, &status);
+  EXPECT_NE(second.find(script + ": its generated section is unchanged"), std::string::npos) << second;
+  std::string edited = text;
+  edited.replace(edited.find("bpm pulse\n{\nbpm = 120"), std::string("bpm pulse\n{\nbpm = 120").size(),
+                 "bpm pulse\n{\nbpm = 130");
+  writeFile(script, edited);
+  const std::string third = runCommand(run, &status);
+  EXPECT_EQ(status, 0) << third;
+  EXPECT_NE(third.find(script + ": overwrote its generated section: changed bpm pulse"), std::string::npos) << third;
+  EXPECT_EQ(readFile(script), text);
+}
+
 }  // namespace
 
 #endif  // LH_HAVE_SYNTH

@@ -1,8 +1,11 @@
 #include "ScriptSection.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace synth {
@@ -75,12 +78,18 @@ bool spliceGenerated(const std::string& existing, const std::string& body, std::
   return true;
 }
 
-std::vector<std::string> handMadeBlockNames(const std::string& script, const std::string& keyword) {
+namespace {
+
+// The lines of the hand-made part of a script as the engine's reader sees
+// them: outside the generated section, without comments, line ends, a byte
+// order mark, ';' or tabs (the reader deletes both before it splits a line
+// into words).
+std::vector<std::string> handMadeLines(const std::string& script) {
   size_t begin = std::string::npos, end = std::string::npos;
   bool present = false;
   std::string error;
   if (!locate(script, begin, end, present, error) || !present) begin = end = std::string::npos;
-  std::vector<std::string> names;
+  std::vector<std::string> lines;
   bool inComment = false;
   size_t start = 0;
   while (start < script.size()) {
@@ -100,16 +109,122 @@ std::vector<std::string> handMadeBlockNames(const std::string& script, const std
       continue;
     }
     if (generated || inComment || line.empty() || line[0] == '#' || line[0] == ';') continue;
-    // The reader deletes ';' and tabs before it splits a line into words.
     std::string kept;
     for (char c : line) {
       if (c != ';' && c != '\t') kept += c;
     }
-    std::istringstream words(kept);
-    std::string first, name;
-    if (words >> first >> name && first == keyword) names.push_back(name);
+    lines.push_back(kept);
+  }
+  return lines;
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The blocks of a generated section, each under its first line ("trigger
+// pulse", "democonfig"), with its whole text; in file order.
+std::vector<std::pair<std::string, std::string>> blocksOf(const std::string& body) {
+  std::vector<std::pair<std::string, std::string>> blocks;
+  std::istringstream in(body);
+  std::string header;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (inside) {
+      blocks.back().second += line + "\n";
+      if (line.compare(0, 1, "}") == 0) inside = false;
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    if (line.compare(0, 1, "{") == 0 && !header.empty()) {
+      blocks.emplace_back(header, line + "\n");
+      inside = true;
+      continue;
+    }
+    header = line;
+  }
+  return blocks;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + names[i];
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> handMadeBlockNames(const std::string& script, const std::string& keyword) {
+  std::vector<std::string> names;
+  for (const std::string& line : handMadeLines(script)) {
+    const std::vector<std::string> words = wordsOf(line);
+    if (words.size() >= 2 && words[0] == keyword) names.push_back(words[1]);
   }
   return names;
+}
+
+std::vector<std::string> handMadeSettings(const std::string& script, const std::string& block) {
+  std::vector<std::string> keys;
+  bool opening = false, inside = false;
+  for (const std::string& line : handMadeLines(script)) {
+    const std::vector<std::string> words = wordsOf(line);
+    if (words.empty()) continue;
+    if (inside) {
+      if (words[0] == "}") {
+        inside = false;
+      } else if (words.size() >= 3 && words[1] == "=") {
+        const std::string key = lowered(words[0]);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+      }
+      continue;
+    }
+    if (opening && words[0] == "{") {
+      inside = true;
+      opening = false;
+      continue;
+    }
+    opening = lowered(words[0]) == block;
+  }
+  return keys;
+}
+
+std::string describeGeneratedChange(const std::string& before, bool hadSection, const std::string& after) {
+  if (!hadSection) return "added its generated section";
+  const auto old = blocksOf(before);
+  const auto fresh = blocksOf(after);
+  const auto find = [](const std::vector<std::pair<std::string, std::string>>& blocks, const std::string& header) {
+    for (const auto& block : blocks)
+      if (block.first == header) return &block.second;
+    return static_cast<const std::string*>(nullptr);
+  };
+  std::vector<std::string> changed, added, removed;
+  for (const auto& block : fresh) {
+    const std::string* was = find(old, block.first);
+    if (!was) {
+      added.push_back(block.first);
+    } else if (*was != block.second) {
+      changed.push_back(block.first);
+    }
+  }
+  for (const auto& block : old)
+    if (!find(fresh, block.first)) removed.push_back(block.first);
+  if (changed.empty() && added.empty() && removed.empty())
+    return before == after ? "its generated section is unchanged" : "rewrote the comments of its generated section";
+  std::string text = "overwrote its generated section:";
+  if (!changed.empty()) text += " changed " + joined(changed) + ";";
+  if (!added.empty()) text += " added " + joined(added) + ";";
+  if (!removed.empty()) text += " removed " + joined(removed) + ";";
+  text.pop_back();
+  return text;
 }
 
 bool extractGenerated(const std::string& script, std::string& body) {

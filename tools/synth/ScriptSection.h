@@ -36,4 +36,15 @@ bool extractGenerated(const std::string& script, std::string& body);
 // the edit.
 std::vector<std::string> handMadeBlockNames(const std::string& script, const std::string& keyword);
 
+// The keys (lower-cased, in file order, each once) set in the hand-made
+// part of a script inside blocks named `block` ("democonfig"). A setting an
+// author wrote by hand wins: the tool leaves it out of what it generates.
+std::vector<std::string> handMadeSettings(const std::string& script, const std::string& block);
+
+// One line on what replacing the generated section `before` (absent when
+// `hadSection` is false) by `after` changes, block by block: "its
+// generated section is unchanged", or "overwrote its generated section:
+// changed trigger pulse; added event rise; removed event old".
+std::string describeGeneratedChange(const std::string& before, bool hadSection, const std::string& after);
+
 }  // namespace synth

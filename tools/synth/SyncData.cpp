@@ -188,13 +188,14 @@ bool deriveSync(const Song& song, const std::vector<Note>& notes, SyncData& out,
 std::string formatSync(const SyncData& sync) {
   std::ostringstream s;
   s << "# Derived from " << sync.songFile << ": edit the song and run " << sync.runScript << ".\n";
-  s << "democonfig\n{\n";
-  s << "song = " << sync.song << "\n";
-  s << "endtime = " << sync.endTime << "\n";
-  s << "jumptime = " << sync.jumpTime << "\n";
-  s << "developermode = false\n";
-  s << "sound = true\n";
-  s << "}\n\n";
+  const auto handMade = [&](const char* key) {
+    return std::find(sync.handMadeSettings.begin(), sync.handMadeSettings.end(), key) != sync.handMadeSettings.end();
+  };
+  std::ostringstream settings;
+  if (!handMade("song")) settings << "song = " << sync.song << "\n";
+  if (!handMade("endtime")) settings << "endtime = " << sync.endTime << "\n";
+  if (!handMade("jumptime")) settings << "jumptime = " << sync.jumpTime << "\n";
+  if (!settings.str().empty()) s << "democonfig\n{\n" << settings.str() << "}\n\n";
   s << "# scene, start, end, priority\n";
   s << "timeline\n{\n";
   for (const TimelineOut& entry : sync.timeline)

@@ -1,5 +1,5 @@
 #pragma once
-// Derives the production's sync data from the song: the demo settings and
+// Derives the production's sync data from the song: the song's settings and
 // timeline from its length and sections, the beat from its tempo, each trigger
 // list from the notes (or section changes) its rule names, and each event from
 // a section or a pattern's play. Then formats them as script blocks.
@@ -49,6 +49,9 @@ struct SyncData {
   std::vector<TimelineOut> timeline;
   std::vector<TriggerListOut> lists;
   std::vector<EventOut> events;
+  // democonfig keys the script's hand-made part sets: left out of the
+  // generated democonfig, so the author's value stands.
+  std::vector<std::string> handMadeSettings;
 };
 
 // Fails (with a message) on a trigger list that gets no trigger or an event
@@ -56,6 +59,9 @@ struct SyncData {
 bool deriveSync(const Song& song, const std::vector<Note>& notes, SyncData& out, std::string& error);
 
 // The script blocks, one per line, without the marker lines around them.
+// The democonfig block holds what the song decides (the song file, the end
+// time, the jump time), less the keys set by hand; never a production
+// setting such as developermode or sound.
 std::string formatSync(const SyncData& sync);
 
 }  // namespace synth

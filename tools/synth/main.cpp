@@ -1,14 +1,18 @@
-// lh_synth: renders the production's song and writes its sync data.
+// lumenhaven-synth: renders a production's song and writes its sync data.
 //
-//   lh_synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report] [--song-name NAME]
-//   lh_synth --song FILE --solo INSTRUMENT
+//   lumenhaven-synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report] [--song-name NAME]
+//   lumenhaven-synth --song FILE --solo INSTRUMENT
+//   lumenhaven-synth --help
 //
 // Reads the song file, writes DIR/<the song's output name> as Ogg Vorbis and
-// puts the generated sync blocks between the markers of the script file.
-// --song-name names the song in the comment over them (default
+// puts the generated sync blocks between the markers of the script file,
+// then says what it overwrote there. Every line outside the markers stays
+// as it was. --song-name names the song in the comment over them (default
 // tools/synth/song.txt), with the run.sh of its folder.
 // A trigger list or event whose name already stands in the script's
-// hand-made part (above the first marker) is kept there and not generated.
+// hand-made part (above the first marker) is kept there and not generated,
+// and so is a democonfig setting (song, endtime, jumptime) set there; the
+// tool never writes a production setting such as developermode or sound.
 // --no-audio only writes the script; --report prints the levels of each
 // section of the encoded file. --solo writes nothing: it prints the levels of
 // one instrument alone, in dB below the peak of the whole unmastered mix, to
@@ -38,11 +42,32 @@ namespace {
 // a little to the peaks it was given.
 constexpr double kPeakLimitDb = -1.0;
 
+const char* const kUsage =
+    "usage: lumenhaven-synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report] [--song-name NAME]\n"
+    "       lumenhaven-synth --song FILE --solo INSTRUMENT\n"
+    "       lumenhaven-synth --help\n";
+
+const char* const kHelp =
+    "Renders a production's song file to its music (Ogg Vorbis) and writes the\n"
+    "sync data derived from the same notes into its script.\n"
+    "\n"
+    "  --song FILE       the song file (the song language is described in the\n"
+    "                    guide, making-a-production.md)\n"
+    "  --audio-dir DIR   where the music goes, as the song's output name\n"
+    "  --script FILE     the production script: the generated blocks go between\n"
+    "                    its two marker lines (appended when it has none); every\n"
+    "                    other line stays, and a trigger list, event or democonfig\n"
+    "                    setting written by hand outside them is kept and not\n"
+    "                    generated\n"
+    "  --no-audio        write only the script\n"
+    "  --report          print the levels of each section of the music\n"
+    "  --song-name NAME  the song as the comment over the generated blocks names it\n"
+    "  --solo INSTRUMENT print the levels of one instrument alone; writes nothing\n"
+    "  --help            this text\n";
+
 int usage(const char* message) {
-  std::fprintf(stderr, "lh_synth: %s\n", message);
-  std::fprintf(stderr,
-               "usage: lh_synth --song FILE --audio-dir DIR --script FILE [--no-audio] [--report] [--song-name NAME]\n");
-  std::fprintf(stderr, "       lh_synth --song FILE --solo INSTRUMENT\n");
+  std::fprintf(stderr, "lumenhaven-synth: %s\n", message);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -65,13 +90,13 @@ void printReport(const Song& song, const DecodedAudio& audio, double reference =
 int solo(Song song, const std::string& name) {
   const int keep = song.findInstrument(name);
   if (keep < 0) {
-    std::fprintf(stderr, "lh_synth: no instrument \"%s\"\n", name.c_str());
+    std::fprintf(stderr, "lumenhaven-synth: no instrument \"%s\"\n", name.c_str());
     return 1;
   }
   std::string error;
   StereoBuffer mix;
   if (!renderSong(song, mix, error, false)) {
-    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+    std::fprintf(stderr, "lumenhaven-synth: %s\n", error.c_str());
     return 1;
   }
   const double reference = peakOf(mix);
@@ -79,7 +104,7 @@ int solo(Song song, const std::string& name) {
     if (static_cast<int>(i) != keep) song.instruments[i].gain = 0.0f;
   StereoBuffer part;
   if (!renderSong(song, part, error, false)) {
-    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+    std::fprintf(stderr, "lumenhaven-synth: %s\n", error.c_str());
     return 1;
   }
   DecodedAudio audio;
@@ -125,13 +150,21 @@ bool writeAudio(const Song& song, const std::string& path, bool report, std::str
 }
 
 // Leaves out of the generated section every trigger list and event whose
-// name already stands in the hand-made part of the script, and says so.
-void keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
+// name already stands in the hand-made part of the script, and every
+// democonfig setting set there, and says so. Returns the script as it was
+// ("" when there is none yet).
+std::string keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
   std::ifstream in(scriptPath, std::ios::binary);
-  if (!in) return;
+  if (!in) return "";
   std::ostringstream text;
   text << in.rdbuf();
   const std::string script = text.str();
+  sync.handMadeSettings = handMadeSettings(script, "democonfig");
+  for (const char* key : {"song", "endtime", "jumptime"}) {
+    if (std::find(sync.handMadeSettings.begin(), sync.handMadeSettings.end(), key) != sync.handMadeSettings.end())
+      std::printf("lumenhaven-synth: %s: keeping the hand-made democonfig %s; not generating it\n",
+                  scriptPath.c_str(), key);
+  }
   const std::vector<std::string> lists = handMadeBlockNames(script, "trigger");
   const std::vector<std::string> events = handMadeBlockNames(script, "event");
   const auto kept = [](const std::vector<std::string>& names, const std::string& name) {
@@ -140,7 +173,7 @@ void keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
   std::vector<TriggerListOut> generatedLists;
   for (TriggerListOut& list : sync.lists) {
     if (kept(lists, list.name)) {
-      std::printf("lh_synth: %s: keeping the hand-made trigger list %s; not generating it\n", scriptPath.c_str(),
+      std::printf("lumenhaven-synth: %s: keeping the hand-made trigger list %s; not generating it\n", scriptPath.c_str(),
                   list.name.c_str());
     } else {
       generatedLists.push_back(std::move(list));
@@ -150,13 +183,14 @@ void keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
   std::vector<EventOut> generatedEvents;
   for (EventOut& event : sync.events) {
     if (kept(events, event.name)) {
-      std::printf("lh_synth: %s: keeping the hand-made event %s; not generating it\n", scriptPath.c_str(),
+      std::printf("lumenhaven-synth: %s: keeping the hand-made event %s; not generating it\n", scriptPath.c_str(),
                   event.name.c_str());
     } else {
       generatedEvents.push_back(std::move(event));
     }
   }
   sync.events = std::move(generatedEvents);
+  return script;
 }
 
 }  // namespace
@@ -166,6 +200,12 @@ int main(int argc, char** argv) {
   bool audio = true, report = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::fputs("\n", stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
     if (arg == "--song-name" && i + 1 < argc) {
       songName = argv[++i];
     } else if ((arg == "--song" || arg == "--audio-dir" || arg == "--script" || arg == "--solo") && i + 1 < argc) {
@@ -183,7 +223,7 @@ int main(int argc, char** argv) {
     Song song;
     std::string error;
     if (!loadSong(songPath, song, error)) {
-      std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+      std::fprintf(stderr, "lumenhaven-synth: %s\n", error.c_str());
       return 1;
     }
     return solo(song, soloName);
@@ -194,18 +234,18 @@ int main(int argc, char** argv) {
   Song song;
   std::string error;
   if (!loadSong(songPath, song, error)) {
-    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+    std::fprintf(stderr, "lumenhaven-synth: %s\n", error.c_str());
     return 1;
   }
   const std::vector<Note> notes = expandNotes(song);
   SyncData sync;
   if (!deriveSync(song, notes, sync, error)) {
-    std::fprintf(stderr, "lh_synth: %s: %s\n", songPath.c_str(), error.c_str());
+    std::fprintf(stderr, "lumenhaven-synth: %s: %s\n", songPath.c_str(), error.c_str());
     return 1;
   }
   // The music first: a song that fails to render leaves the script as it was.
   if (audio && !writeAudio(song, audioDir + "/" + song.output, report, error)) {
-    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+    std::fprintf(stderr, "lumenhaven-synth: %s\n", error.c_str());
     return 1;
   }
   // The comment over the generated part names the song as the caller's
@@ -215,10 +255,15 @@ int main(int argc, char** argv) {
     const size_t slash = songName.find_last_of('/');
     sync.runScript = (slash == std::string::npos ? std::string() : songName.substr(0, slash + 1)) + "run.sh";
   }
-  keepHandMadeBlocks(scriptPath, sync);
-  if (!updateScriptFile(scriptPath, formatSync(sync), error)) {
-    std::fprintf(stderr, "lh_synth: %s\n", error.c_str());
+  const std::string before = keepHandMadeBlocks(scriptPath, sync);
+  const std::string body = formatSync(sync);
+  if (!updateScriptFile(scriptPath, body, error)) {
+    std::fprintf(stderr, "lumenhaven-synth: %s\n", error.c_str());
     return 1;
   }
+  std::string oldBody;
+  const bool hadSection = extractGenerated(before, oldBody);
+  std::printf("lumenhaven-synth: %s: %s\n", scriptPath.c_str(),
+              describeGeneratedChange(oldBody, hadSection, body).c_str());
   return 0;
 }

@@ -5,11 +5,11 @@ set -euo pipefail
 build="$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)"
 cd "$(dirname "$0")/../.."
 mkdir -p data/audio
-"$build/tools/synth/lh_synth" --song tools/synth/song.txt --audio-dir data/audio --script data/script.txt --report
+"$build/tools/synth/lumenhaven-synth" --song tools/synth/song.txt --audio-dir data/audio --script data/script.txt --report
 
 # The poem disk's jukebox songs: audio only; their sync data is not used.
 poemsync="$(mktemp -d)"
 trap 'rm -rf "$poemsync"' EXIT
 for song in lanterns nightroad embers; do
-  "$build/tools/synth/lh_synth" --song "tools/synth/$song.txt" --audio-dir data/audio --script "$poemsync/$song.txt"
+  "$build/tools/synth/lumenhaven-synth" --song "tools/synth/$song.txt" --audio-dir data/audio --script "$poemsync/$song.txt"
 done
