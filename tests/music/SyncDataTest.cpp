@@ -155,13 +155,16 @@ TEST_F(EngineReads, GeneratedBlocksLoadWithoutAnError) {
                      "event e section b start 1 length 2\n",
                      sync, error))
       << error;
+  // The production's own settings are the author's: the generated text
+  // leaves developer mode and sound as they were, whichever way they are.
+  const bool devModeBefore = system.devMode(), soundBefore = system.soundOn();
   read(formatSync(sync));
   EXPECT_EQ(log.str().find("parse error"), std::string::npos) << log.str();
   EXPECT_EQ(demo.endTime(), 8000);
   EXPECT_EQ(system.songName(), "small.ogg");
   EXPECT_EQ(system.jumpTime(), 4000);
-  EXPECT_FALSE(system.devMode());
-  EXPECT_TRUE(system.soundOn());
+  EXPECT_EQ(system.devMode(), devModeBefore);
+  EXPECT_EQ(system.soundOn(), soundBefore);
   ASSERT_EQ(demo.timeline().size(), 2u);
   EXPECT_EQ(demo.timeline()[1]->sceneName, "second");
 
