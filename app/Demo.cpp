@@ -183,7 +183,8 @@ std::vector<std::string> Demo::notices() const {
   if (!settingNotice_.empty()) out.push_back(settingNotice_);
   for (const auto& entry : timeline_) {
     if (entry->sceneIndex < 0 && scenes_.count(entry->sceneName) == 0) {
-      out.push_back("timeline: no scene is called \"" + entry->sceneName + "\"");
+      out.push_back("timeline: no scene is called \"" + entry->sceneName + "\" (the scene types are " +
+                    sceneTypeList() + ")");
     }
   }
   return out;
@@ -251,8 +252,28 @@ void Demo::entriesByStart(std::vector<TimelineEntry*>& out) const {
                    [](const TimelineEntry* a, const TimelineEntry* b) { return a->start < b->start; });
 }
 
+std::string Demo::sceneTypeList() const {
+  std::string list;
+  size_t index = 0;
+  for (const auto& named : scenes_) {
+    if (index > 0) list += index + 1 == scenes_.size() ? " and " : ", ";
+    list += named.first;
+    ++index;
+  }
+  return list.empty() ? "none" : list;
+}
+
 void Demo::initScenes() {
-  for (auto& entry : timeline_) findScene(entry->sceneName);  // logs a name no scene has
+  // A name no scene has is logged, with the names there are and where a
+  // new scene type is added, once for each name.
+  std::vector<std::string> unknown;
+  for (auto& entry : timeline_) {
+    if (findScene(entry->sceneName) || std::count(unknown.begin(), unknown.end(), entry->sceneName) != 0) continue;
+    unknown.push_back(entry->sceneName);
+    logEntry("the scene types are ", sceneTypeList(),
+             "; a new one is a class with a row in scenes/SceneTable.cpp (the guide, making-a-production.md: "
+             "\"Adding a scene type\")");
+  }
   linkEntries();
   for (auto& named : scenes_) named.second.scene->init(named.second.context);
 }

@@ -138,6 +138,9 @@ class Demo : public DemoContext {
     render::SceneContext context;
   };
   RegisteredScene* findScene(const std::string& key);
+  // "beacon, mordvale and title": the scene types this production has, for
+  // the messages about a name the timeline gives and none of them has.
+  std::string sceneTypeList() const;
   RegisteredScene& sceneAt(int index) { return std::next(scenes_.begin(), index)->second; }
   // Points every timeline entry at its scene's place in scenes_ (-1 when
   // none has its name); places move when a scene is added.
