@@ -272,7 +272,7 @@ bool readLines(const std::string& path, std::vector<std::string>& out, bool lowe
   std::string text;
   std::string refusal;
   if (!files::readText(path, text, limit, &refusal)) {
-    logEntry("Could not open file ", path, "for reading", files::refusalNote(refusal));
+    logEntry("Could not open file ", path, " for reading", files::refusalNote(refusal));
     return false;
   }
   // Lines end at line feeds; a carriage return before one is dropped, and a

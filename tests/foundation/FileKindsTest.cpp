@@ -121,20 +121,20 @@ const std::vector<FileKind>& fileKinds() {
        "ScriptLoader::readFile() - cannot open file data/script.txt for reading!"},
       {"FontDescription", "data/fonts/din.fnt", files::kTextLimit,
        [] { FontManager::instance().addFont("din", "data/fonts/din.fnt", "din.png"); },
-       "Could not open file data/fonts/din.fntfor reading"},
+       "Could not open file data/fonts/din.fnt for reading"},
       {"Spline", "data/splines/curve.txt", files::kTextLimit,
        [] {
          demomath::Spline spline;
          splinefiles::loadSpline("curve", &spline);
        },
-       "Could not open file data\\splines\\curve.txtfor reading"},
+       "Could not open file data\\splines\\curve.txt for reading"},
       {"Poem", "data/poems/verse.txt", files::kTextLimit,
        [] {
          Poem poem;
          poem.filename = "verse.txt";
          poem.readText();
        },
-       "Could not open file data\\poems\\verse.txtfor reading"},
+       "Could not open file data\\poems\\verse.txt for reading"},
       {"Song", "data/audio/song.ogg", files::kSongLimit,
        [] { SoundStream().load("data\\audio\\song.ogg"); }, "Cannot load sound stream data\\audio\\song.ogg"},
       {"JukeboxSong", "data/audio/song.ogg", files::kSongLimit,
@@ -151,7 +151,7 @@ const std::vector<FileKind>& fileKinds() {
        },
        "cannot read the file"},
       {"Mesh", "data/meshes/shape.obj", files::kMeshLimit, [] { readObj("data\\meshes\\shape.obj"); },
-       "Could not open file data\\meshes\\shape.objfor reading"},
+       "Could not open file data\\meshes\\shape.obj for reading"},
   };
   return kinds;
 }

@@ -72,7 +72,7 @@ TEST_F(FilesTest, ReadLinesAppendsAndLogsAMissingFile) {
 
   CapturedLog log;
   EXPECT_FALSE(readLines("data\\nope.txt", lines, false));
-  EXPECT_NE(log.text().find("Could not open file data\\nope.txtfor reading\n"), std::string::npos);
+  EXPECT_NE(log.text().find("Could not open file data\\nope.txt for reading\n"), std::string::npos);
 }
 
 TEST_F(FilesTest, WriteLinesTruncatesAndReportsFailureWithoutLogging) {

@@ -228,7 +228,7 @@ TEST(FontManagerFiles, AMissingDescriptionStoresNothing) {
   FontManager& fonts = FontManager::instance();
   fonts.clearFonts();
   fonts.addFont("din", "/nonexistent/din.fnt", "din.png");
-  EXPECT_TRUE(log.contains("Could not open file /nonexistent/din.fntfor reading"));
+  EXPECT_TRUE(log.contains("Could not open file /nonexistent/din.fnt for reading"));
   EXPECT_TRUE(log.contains("cannot open font description /nonexistent/din.fnt\n"));
   EXPECT_EQ(fonts.getFont("din"), nullptr);
   EXPECT_EQ(fonts.getFont("din"), nullptr);

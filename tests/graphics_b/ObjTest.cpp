@@ -211,6 +211,6 @@ TEST(ObjReader, ResetForgetsEverything) {
 TEST(ObjReader, AnUnreadableFileGivesNoMesh) {
   CapturedLog log;
   EXPECT_EQ(readObj("/nonexistent/cube.obj"), nullptr);
-  EXPECT_TRUE(log.contains("Could not open file /nonexistent/cube.objfor reading"));
+  EXPECT_TRUE(log.contains("Could not open file /nonexistent/cube.obj for reading"));
   EXPECT_FALSE(log.contains("Parsing mesh"));
 }

@@ -352,7 +352,7 @@ TEST_F(PoetryDiskTest, APoemWhoseTextIsMissingOpensEmptyAndDoesNotScroll) {
   log.clear();
   disk = std::make_unique<TestDisk>("disk.txt", record);
   disk->update(democore::Frame{});
-  EXPECT_TRUE(log.contains("Could not open file data\\poems\\missing.txtfor reading")) << log.text();
+  EXPECT_TRUE(log.contains("Could not open file data\\poems\\missing.txt for reading")) << log.text();
   toPoem('3');
   press(vk::PageDown);
   run(200);

@@ -95,7 +95,7 @@ TEST_F(SplineFileTest, MissingFileIsLoggedAndChangesNothing) {
   s.addPoint(5, 0.5f);
   EXPECT_FALSE(splinefiles::loadSpline("nothere", &s));
   const std::vector<std::string> expected = {
-      "Could not open file data\\splines\\nothere.txtfor reading",
+      "Could not open file data\\splines\\nothere.txt for reading",
       "loadspline file data\\splines\\nothere.txt",
   };
   EXPECT_EQ(log.messages(), expected);
