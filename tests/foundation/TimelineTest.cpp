@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -105,9 +107,21 @@ TEST(Timeline, OneSceneOnTwoOverlappingEntriesTicksTwiceAndTakesTheLaterPosition
 TEST(Timeline, UnknownSceneIsLoggedAndSkipped) {
   CapturedLog log;
   BareDemo demo;
+  demo.addScene("beacon", std::make_unique<RecordingScene>("beacon"));
+  demo.addScene("title", std::make_unique<RecordingScene>("title"));
   demo.addTimelineEntry("missing", 0, 1000, 0);
+  demo.addTimelineEntry("missing", 1000, 2000, 0);
   demo.initScenes();
   EXPECT_NE(log.text().find("error! Trying to fetch scene missing but it does not exist\n\n"), std::string::npos);
+  // What there is, and where a new one goes: once for the name.
+  const std::string hint = "the scene types are beacon and title; a new one is a class with a row in scenes/SceneTable.cpp";
+  const size_t first = log.text().find(hint);
+  EXPECT_NE(first, std::string::npos) << log.text();
+  EXPECT_EQ(log.text().find(hint, first + 1), std::string::npos) << log.text();
+  const std::vector<std::string> notices = demo.notices();
+  EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](const std::string& notice) {
+    return notice == "timeline: no scene is called \"missing\" (the scene types are beacon and title)";
+  }));
   demo.advanceTimeline(at(500));
   EXPECT_TRUE(demo.drawOrder(500).empty());
 }
