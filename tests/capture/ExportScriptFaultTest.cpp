@@ -728,4 +728,43 @@ TEST_F(ExportFaults, AResumeRendersAgainWhatAnotherProductionOrProgramMade) {
   }
 }
 
+// A chunk run on its own (a batch system's task) after the program was
+// rebuilt or the production changed refuses to render: its segment would
+// not match the others of the plan.
+TEST_F(ExportFaults, AChunkOnItsOwnRefusesAChangedProgramOrProduction) {
+  const fs::path production = folder.path() / "production";
+  const fs::path parts = folder.path() / "out.mp4.parts";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"the program was rebuilt", [&] { writeFile(fake, std::string(kFakeProgram) + "# rebuilt\n"); },
+       "changed since the export was planned"},
+      {"the production changed", [&] { writeFile(production / "script.txt", readFile(production / "script.txt") + "\n"); },
+       "changed since the export was planned"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(parts);
+    fs::remove_all(production);
+    fs::create_directory(production);
+    fs::copy_file(kSource + "/data/script.txt", production / "script.txt");
+    writeFile(fake, kFakeProgram);
+    fs::permissions(fake, fs::perms::owner_all);
+    auto planArgs = exportArgs("out.mp4");
+    planArgs.insert(planArgs.begin() + 1, "--print-chunk-command");
+    planArgs.insert(planArgs.end(), {"--data", production.string(), "--mute"});
+    ASSERT_EQ(runArgs(folder.path(), planArgs, env()).status, 0);
+    c.change();
+    fs::permissions(fake, fs::perms::owner_all);
+    const ScriptRun chunk = runArgs(folder.path(), {kChunk, parts.string(), "0"}, env());
+    EXPECT_EQ(chunk.status, 1) << chunk.output;
+    ASSERT_EQ(splitLines(chunk.output).size(), 1u) << chunk.output;
+    EXPECT_NE(chunk.output.find(c.line), std::string::npos) << chunk.output;
+    EXPECT_FALSE(fs::exists(parts / "segment_000.mp4"));
+  }
+}
+
 }  // namespace
