@@ -224,34 +224,19 @@ bool runForOutput(const std::string& program, const std::vector<std::string>& ar
   return ok;
 }
 
-bool lockOutputFile(int fd, long& holder) {
-  holder = 0;
-  // A POSIX record lock, not flock: its holder's process id can be asked
-  // for, so a refused writer can name the one that is writing.
-  struct flock lock;
-  std::memset(&lock, 0, sizeof lock);
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_SETLK, &lock) == 0) return true;
-  struct flock probe;
-  std::memset(&probe, 0, sizeof probe);
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid > 0) holder = probe.l_pid;
-  return false;
-}
+namespace {
 
-bool lockOutputFolder(int fd, long& holder) {
-  holder = 0;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+// The process holding an flock on the file fd is open on, from /proc/locks
+// (lines like "3: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the
+// process and the inode of each lock); 0 when it cannot be told.
+long flockHolder(int fd) {
   struct stat info;
-  if (fstat(fd, &info) != 0) return false;
-  // Lines like "3: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the
-  // process and the inode of each lock.
+  if (fstat(fd, &info) != 0) return 0;
   FILE* locks = fopen("/proc/locks", "re");
-  if (!locks) return false;
+  if (!locks) return 0;
   char line[256];
   const std::string inode = ":" + std::to_string(static_cast<unsigned long>(info.st_ino));
+  long holder = 0;
   while (fgets(line, sizeof line, locks)) {
     char kind[16], mode[16], access[16], where[64];
     long pid = 0;
@@ -264,6 +249,41 @@ bool lockOutputFolder(int fd, long& holder) {
     }
   }
   fclose(locks);
+  return holder;
+}
+
+}  // namespace
+
+bool lockOutputFile(int fd, long& holder) {
+  holder = 0;
+  // A POSIX record lock, not flock alone: its holder's process id can be
+  // asked for, so a refused writer can name the one that is writing.
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &lock) == 0) {
+    // And an flock too: the shell scripts that write the same video
+    // (scripts/export, while it renders and joins) can take only that
+    // kind, and hold it on this file for as long as they write it.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    holder = flockHolder(fd);
+    lock.l_type = F_UNLCK;
+    fcntl(fd, F_SETLK, &lock);
+    return false;
+  }
+  struct flock probe;
+  std::memset(&probe, 0, sizeof probe);
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid > 0) holder = probe.l_pid;
+  return false;
+}
+
+bool lockOutputFolder(int fd, long& holder) {
+  holder = 0;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  holder = flockHolder(fd);
   return false;
 }
 

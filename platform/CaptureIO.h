@@ -60,7 +60,8 @@ bool runForOutput(const std::string& program, const std::vector<std::string>& ar
 // per output. A lock held by another process is not taken; `holder` then
 // gives that process's id (0 when the system does not tell). The lock lasts
 // until this process closes any descriptor of the file, so the caller keeps
-// the one it locked with open while it writes.
+// the one it locked with open while it writes. It is a record lock and an
+// flock at once: scripts/export holds an flock on the same file.
 bool lockOutputFile(int fd, long& holder);
 
 // The same for a folder (a folder cannot be opened for writing, so it takes

@@ -20,6 +20,67 @@ lh_die() {
   exit 1
 }
 
+# Ends the script with one line and status 2, the program's status for a
+# command line it refuses: no rerun mends it.
+lh_refuse() {
+  echo "export: $*" >&2
+  exit 2
+}
+
+# The program's rule for a video's name: it ends in .mp4 or .mkv, in any
+# case (anything else is a folder of PNG frames to the program).
+lh_is_video_name() {
+  local lower
+  lower=$(printf '%s' "$1" | tr '[:upper:]' '[:lower:]')
+  case "$lower" in *.mp4|*.mkv) return 0 ;; *) return 1 ;; esac
+}
+lh_is_matroska_name() {
+  local lower
+  lower=$(printf '%s' "$1" | tr '[:upper:]' '[:lower:]')
+  case "$lower" in *.mkv) return 0 ;; *) return 1 ;; esac
+}
+
+# Whether a song file has an audio stream whose first second decodes;
+# prints why not (ffmpeg's last line) and returns 1 when it does not.
+lh_song_readable() {
+  local said
+  if said=$(ffmpeg -nostdin -hide_banner -v error -xerror -i "file:$1" -map 0:a:0 -t 1 -f null - 2>&1); then
+    return 0
+  fi
+  said=$(printf '%s\n' "$said" | grep -v '^[[:space:]]*$' | tail -n 1)
+  echo "${said:-ffmpeg cannot decode it}"
+  return 1
+}
+
+# Asks PROGRAM, given ARGS, for its version: the program reads its whole
+# command line first, so a command line it refuses gives its usage status
+# 2. Prints the program's own line and returns 1 then; returns 0 otherwise
+# (a program that cannot run at all is told by the chunks).
+lh_program_refusal() {
+  local said status=0
+  said=$("$@" --version 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 2 ] || return 0
+  said=$(printf '%s\n' "$said" | grep -v -e '^usage: ' -e '^[[:space:]]' -e '^[[:space:]]*$' | head -n 1)
+  echo "${said:-$1 refuses these options (status 2)}"
+  return 1
+}
+
+# What a file is: its size, its time of change and its SHA-256.
+lh_file_identity() {
+  local stamp sum
+  stamp=$(stat -L -c '%s %Y' -- "$1")
+  sum=$(sha256sum <"$1" | cut -d ' ' -f 1)
+  echo "$stamp $sum"
+}
+
+# What a folder holds: one SHA-256 over the names and contents of its files,
+# following links (data/ is often one, and so are files in it).
+lh_folder_identity() {
+  (
+    cd "$1" && find -L . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum --
+  ) | sha256sum | cut -d ' ' -f 1
+}
+
 lh_gcd() {
   local a=$1 b=$2 t
   while [ "$b" -ne 0 ]; do t=$((a % b)); a=$b; b=$t; done
@@ -108,12 +169,16 @@ lh_plan_escape() {
 }
 
 # Writes the plan of the variables program data song start end fps width
-# height chunks and the array options to standard output.
+# height chunks, the identities program_id and data_id (what the program
+# and the production were when it was made) and the array options to
+# standard output.
 lh_write_plan() {
   local o
   echo "# export plan: read by scripts/export-chunk as data"
   printf 'program=%s\n' "$(lh_plan_escape "$program")"
+  printf 'programid=%s\n' "$(lh_plan_escape "${program_id:-}")"
   printf 'data=%s\n' "$(lh_plan_escape "$data")"
+  printf 'dataid=%s\n' "$(lh_plan_escape "${data_id:-}")"
   printf 'song=%s\n' "$(lh_plan_escape "$song")"
   printf 'start=%s\nend=%s\nfps=%s\nwidth=%s\nheight=%s\nchunks=%s\n' \
     "$start" "$end" "$fps" "$width" "$height" "$chunks"
@@ -127,6 +192,7 @@ lh_read_plan() {
   local file=$1/plan line key value n=0 seen=" "
   [ -f "$file" ] || lh_die "$1 holds no export plan (scripts/export --print-chunk-command makes one)"
   program='' data='' song='' start='' end='' fps='' width='' height='' chunks=''
+  programid='' dataid=''
   options=()
   while IFS= read -r line || [ -n "$line" ]; do
     n=$((n + 1))
@@ -135,7 +201,7 @@ lh_read_plan() {
     key=${BASH_REMATCH[1]}
     printf -v value '%b' "${BASH_REMATCH[2]}"
     case "$key" in
-      program|data|song)
+      program|data|song|programid|dataid)
         printf -v "$key" '%s' "$value" ;;
       start|end|fps|width|height|chunks)
         [[ "$value" =~ ^(0|[1-9][0-9]{0,8})$ ]] || lh_die "$file, line $n: $key is not a number: $value"
@@ -248,6 +314,16 @@ lh_release() {
   LH_OWNER_FILES=()
 }
 
+# The process that holds an flock on FILE, from /proc/locks ("?" when it
+# cannot be told).
+lh_flock_holder() {
+  local inode pid
+  inode=$(stat -L -c %i -- "$1" 2>/dev/null) || { echo "?"; return; }
+  pid=$(awk -v inode="$inode" '$2 == "FLOCK" { n = split($6, p, ":"); if (p[n] == inode) { print $5; exit } }' \
+    /proc/locks 2>/dev/null)
+  echo "${pid:-?}"
+}
+
 # Who holds FOLDER: its exclusive holder, or else the chunks that render
 # in it.
 lh_lock_holder() {
@@ -277,10 +353,23 @@ lh_start_display() {
     exec setsid Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$fifo" 2>/dev/null
   ) &
   LH_XVFB_PID=$!
-  local number
-  read -r number <"$fifo" || true
+  local number= fd status
+  exec {fd}<"$fifo"
   rm -f "$fifo"
-  [ -n "$number" ] || lh_die "the virtual X server did not start"
+  # A signal the script traps ends the read early: read on, unless it is a
+  # stop (the caller checks for one), until the server says its number or
+  # closes its end.
+  while :; do
+    status=0
+    read -r -u "$fd" number || status=$?
+    [ "$status" -gt 128 ] && [ -z "${stopped:-}" ] && continue
+    break
+  done
+  exec {fd}<&-
+  if [ -z "$number" ]; then
+    [ -z "${stopped:-}" ] || return 1
+    lh_die "the virtual X server did not start"
+  fi
   export DISPLAY=":$number"
 }
 
@@ -297,14 +386,17 @@ lh_stop_display() {
 # usage text or progress; else its last line that is neither.
 lh_failure_reason() {
   local file=$1 status=$2 reason
+  # A program ended by a signal (out of memory, kill -9) is told by it:
+  # whatever it printed before says nothing of why it ended.
+  if [ "$status" -gt 128 ]; then
+    echo "killed by signal $((status - 128)) (SIG$(kill -l "$((status - 128))" 2>/dev/null || echo '?'))"
+    return 0
+  fi
   reason=$(tr '\r' '\n' <"$file" 2>/dev/null |
     grep '^lumenhaven: ' | grep -v -e '^lumenhaven: writing the log to ' -e '^lumenhaven: --mute: ' | tail -n 1 || true)
   if [ -z "$reason" ]; then
     reason=$(tr '\r' '\n' <"$file" 2>/dev/null |
       grep -v -e '^[[:space:]]*$' -e '^usage: ' -e '^[[:space:]]' -e 'frame [0-9]* of' | tail -n 1 || true)
-  fi
-  if [ -z "$reason" ] && [ "$status" -gt 128 ]; then
-    reason="ended by signal $((status - 128))"
   fi
   echo "${reason:-no message; see $file}"
 }

@@ -43,10 +43,26 @@ const std::string kSbatch = kSource + "/deploy/export.sbatch";
 // few and still exits 0. FAKE_HANG=1: stops after writing the .part file
 // and waits to be ended. FAKE_FAIL=1: fails the way a bad option does.
 // FAKE_CALLS=FILE: one line per run with its arguments; FAKE_PIDS=FILE:
-// its process number.
-const char* kFakeProgram = R"(#!/bin/bash
+// its process number. --version answers as the program does, or refuses a
+// --bogus option with the program's usage status 2 (as a capture does too).
+// FAKE_HANG_AT=MS: only the chunk starting at MS hangs. FAKE_KILL_AT=MS:
+// the chunk starting at MS is killed by SIGKILL after its first lines.
+// FAKE_SLOW_STOP=1: takes a second to end on SIGTERM, as the program does
+// while it takes back its files.
+const char* kFakeProgram = R"SH(#!/bin/bash
+for a; do
+  case "$a" in --bogus) bogus=1 ;; --version) version=1 ;; esac
+done
+bogus() { printf 'lumenhaven: unknown option: --bogus\nusage: lumenhaven [options]\n' >&2; exit 2; }
+if [ -n "${version:-}" ]; then
+  [ -z "${bogus:-}" ] || bogus
+  echo "lumenhaven 0 (stand-in)"
+  exit 0
+fi
 [ -n "${FAKE_CALLS:-}" ] && printf '%s\n' "$*" >>"$FAKE_CALLS"
 [ -n "${FAKE_PIDS:-}" ] && echo $$ >>"$FAKE_PIDS"
+[ -z "${bogus:-}" ] || bogus
+[ -n "${FAKE_SLOW_STOP:-}" ] && trap 'sleep 1; exit 143' TERM
 if [ -n "${FAKE_FAIL:-}" ]; then
   printf 'lumenhaven: --frobnicate: unknown option\nusage: lumenhaven [options]\n  --mode WxH   the display mode\n' >&2
   exit 2
@@ -59,15 +75,19 @@ while [ $# -gt 0 ]; do
 done
 n=$(( ((to - from) * fps + 999) / 1000 ))
 [ "${FAKE_SHORT_AT:-x}" = "$from" ] && n=$((n - 1))
+if [ "${FAKE_KILL_AT:-x}" = "$from" ]; then
+  printf 'lumenhaven: --mute: the video has no sound\nframe 1 of %s\n' "$n" >&2
+  kill -KILL $$
+fi
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=size=$mode:rate=$fps" -frames:v "$n" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4 "file:$out.part" || exit 1
-if [ -n "${FAKE_HANG:-}" ]; then
+if [ -n "${FAKE_HANG:-}" ] || [ "${FAKE_HANG_AT:-x}" = "$from" ]; then
   echo "frame 1 of $n" >&2
   while :; do sleep 1; done
 fi
 mv "$out.part" "$out"
 echo "captured $n frames" >&2
-)";
+)SH";
 
 // Runs a program as a terminal's job would (see support/ScriptRun.h).
 ScriptRun runArgs(const fs::path& folder, const std::vector<std::string>& args, const std::vector<std::string>& env = {},
@@ -473,6 +493,278 @@ TEST_F(ExportFaults, SlurmTasksFollowThePlanAndLogIntoThePartsFolder) {
   EXPECT_EQ(surplus.output, "") << "the task's lines belong in the parts folder";
   EXPECT_EQ(readFile(parts / "slurm-77_2.out"),
             "export.sbatch: task 2: the plan has 2 chunk(s) (0-1), so there is nothing for this task\n");
+}
+
+// ---- refusals that no retry mends ---------------------------------------------------------
+
+// A mistyped option or a range past the production's end fails the same
+// way in every chunk and on every try: it is refused once, before any
+// chunk runs, with the line the program itself gives and its usage status.
+TEST_F(ExportFaults, UsageErrorsAndARangePastTheEndAreRefusedBeforeAnyChunk) {
+  const fs::path calls = folder.path() / "calls.txt";
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {{"--start", "14000", "--end", "14200", "--bogus"}, "lumenhaven: unknown option: --bogus"},
+      {{"--start", "14000", "--end", "300000"}, "export: --end 300000 is past the production's end (222000 ms)"},
+      // No --end given: the message speaks of the production's end only.
+      {{"--start", "300000"}, "export: --start 300000 is not before the production's end (222000 ms)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> more = {"--jobs", "2", "--mode", "64x36", "--fps", "30"};
+    more.insert(more.end(), c.args.begin(), c.args.end());
+    const ScriptRun run = runArgs(folder.path(), exportArgs("out.mp4", more), env({"FAKE_CALLS=" + calls.string()}));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(splitLines(run.output), std::vector<std::string>{c.line}) << run.output;
+    EXPECT_FALSE(fs::exists(calls)) << "a chunk ran:\n" << readFile(calls);
+    EXPECT_FALSE(fs::exists(folder.path() / "out.mp4.parts")) << "a refused export planned anyway";
+  }
+}
+
+// A chunk whose program is killed (out of memory, kill -9) is reported by
+// the signal, not by whatever line the program printed before, and the
+// shell's own notice of the killed job stays off the screen.
+TEST_F(ExportFaults, AKilledChunkIsReportedByItsSignal) {
+  const ScriptRun run = runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_KILL_AT=14100"}));
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("export: chunk 1 of 2 failed: killed by signal 9 (SIGKILL)"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("the video has no sound"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Killed"), std::string::npos) << "a shell's job line:\n" << run.output;
+  EXPECT_EQ(run.output.find("export-chunk: line"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(folder.path() / "out.mp4"));
+}
+
+// ---- the output's name ------------------------------------------------------------------------
+
+// The program's rule: a folder is no video, and the extension is .mp4 or
+// .mkv in any case.
+TEST_F(ExportFaults, AFolderIsRefusedAndTheExtensionsCaseIsFree) {
+  struct Case {
+    std::string name;
+    bool folderInTheWay;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"x.mp4", true, 1},
+      {"x.mp4/", true, 1},
+      {"y.Mp4", false, 0},
+      {"z.MKV", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path video = folder.path() / (c.name.back() == '/' ? c.name.substr(0, c.name.size() - 1) : c.name);
+    if (c.folderInTheWay) fs::create_directories(video);
+    const ScriptRun run = runArgs(folder.path(), exportArgs(c.name), env());
+    EXPECT_EQ(run.status, c.status) << run.output;
+    if (c.folderInTheWay) {
+      EXPECT_EQ(splitLines(run.output),
+                std::vector<std::string>{"export: " + video.string() + " is a folder, not a video file"});
+      EXPECT_TRUE(fs::is_empty(video)) << "something was put into the folder";
+      EXPECT_FALSE(fs::exists(video.string() + ".parts"));
+    } else {
+      EXPECT_EQ(decodedFrames(video), 6) << run.output;
+    }
+  }
+}
+
+// The muxed video puts its video stream first and the music second, as the
+// program's own capture does.
+TEST_F(ExportFaults, TheVideoStreamComesFirst) {
+  const ScriptRun run = runArgs(folder.path(), exportArgs("out.mp4"), env());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(runCommand("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " +
+                       quoted("file:" + (folder.path() / "out.mp4").string())),
+            "video\naudio\n");
+}
+
+// ---- stops at every stage ---------------------------------------------------------------------
+
+// Ctrl+C while the virtual X server starts: no chunk starts afterwards.
+TEST_F(ExportFaults, AStopWhileTheDisplayStartsStartsNoChunk) {
+  const fs::path tools = folder.path() / "tools";
+  fs::create_directory(tools);
+  // Stands in for Xvfb: says it started, then gives its display number only
+  // once the test lets it, and stays until it is ended.
+  writeFile(tools / "Xvfb", "#!/bin/bash\necho $$ >\"$FAKE_XVFB_PID\"\n"
+                            "while [ ! -e \"$FAKE_XVFB_GO\" ]; do sleep 0.05; done\n"
+                            "echo 99 >&3\nexec sleep 600\n");
+  fs::permissions(tools / "Xvfb", fs::perms::owner_all);
+  const fs::path calls = folder.path() / "calls.txt";
+  const fs::path xvfbPid = folder.path() / "xvfb.pid";
+  const fs::path go = folder.path() / "go";
+  const std::string path = "PATH=" + tools.string() + ":" + std::getenv("PATH");
+  const ScriptRun run = runInGroup(
+      folder.path(), exportArgs("out.mp4"),
+      {path, "FAKE_CALLS=" + calls.string(), "FAKE_XVFB_PID=" + xvfbPid.string(), "FAKE_XVFB_GO=" + go.string()},
+      [&](pid_t pid) {
+        EXPECT_TRUE(waitFor([&] { return !readFile(xvfbPid).empty(); }));
+        kill(-pid, SIGINT);
+        writeFile(go, "");
+      },
+      {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(run.status, 130) << run.output;
+  EXPECT_NE(run.output.find("export: stopped (SIGINT)"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(calls)) << "a chunk started after the stop:\n" << readFile(calls);
+  const pid_t xvfb = std::atoi(readFile(xvfbPid).c_str());
+  ASSERT_GT(xvfb, 0);
+  EXPECT_TRUE(waitFor([&] { return kill(xvfb, 0) != 0; })) << "the X server runs on";
+}
+
+// Ctrl+C while ffprobe counts a video's frames is a stop, not a broken
+// video: the export says "stopped", and a whole segment is kept.
+TEST_F(ExportFaults, AStopDuringAFrameCountIsAStop) {
+  const fs::path tools = folder.path() / "tools";
+  fs::create_directory(tools);
+  // Stands in for ffprobe: the first time it is asked about a file whose
+  // name holds FAKE_PROBE_HANG_ON it says so and waits to be ended.
+  writeFile(tools / "ffprobe", "#!/bin/bash\nfor a; do\n  case \"$a\" in *\"$FAKE_PROBE_HANG_ON\"*)\n"
+                               "    if [ ! -e \"$FAKE_PROBE_HUNG\" ]; then touch \"$FAKE_PROBE_HUNG\"; exec sleep 600; fi ;;\n"
+                               "  esac\ndone\nexec /usr/bin/ffprobe \"$@\"\n");
+  fs::permissions(tools / "ffprobe", fs::perms::owner_all);
+  const fs::path parts = folder.path() / "out.mp4.parts";
+  struct Case {
+    const char* what;
+    const char* hangOn;
+    bool chunkZeroFirst;  // segment 0 rendered by an earlier run
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {"the joined video", "/joined.mp4", false, {"segment_000.mp4", "segment_001.mp4"}},
+      {"a segment just rendered", "/chunk_001/segment.mp4", false, {"segment_001.mp4"}},
+      {"a segment of an earlier run", "/segment_000.mp4", true, {"segment_000.mp4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(parts);
+    const fs::path hung = folder.path() / "hung";
+    fs::remove(hung);
+    if (c.chunkZeroFirst) {
+      auto planArgs = exportArgs("out.mp4");
+      planArgs.insert(planArgs.begin() + 1, "--print-chunk-command");
+      ASSERT_EQ(runArgs(folder.path(), planArgs, env()).status, 0);
+      const ScriptRun chunk = runArgs(folder.path(), {kChunk, parts.string(), "0"}, env());
+      ASSERT_EQ(chunk.status, 0) << chunk.output;
+    }
+    const std::string path = "PATH=" + tools.string() + ":" + std::getenv("PATH");
+    const ScriptRun run = runArgs(folder.path(), exportArgs("out.mp4"),
+                                  env({path, std::string("FAKE_PROBE_HANG_ON=") + c.hangOn, "FAKE_PROBE_HUNG=" + hung.string()}),
+                                  [&](pid_t pid) {
+                                    EXPECT_TRUE(waitFor([&] { return fs::exists(hung); }));
+                                    kill(-pid, SIGINT);
+                                  });
+    EXPECT_EQ(run.status, 130) << run.output;
+    EXPECT_NE(run.output.find("export: stopped (SIGINT)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("not the planned video"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("not whole"), std::string::npos) << run.output;
+    for (const std::string& name : c.kept) EXPECT_EQ(decodedFrames(parts / name), 3) << name << "\n" << run.output;
+    EXPECT_TRUE(partFiles(folder.path()).empty()) << partFiles(folder.path())[0];
+  }
+}
+
+// A chunk's program that takes a while to end on a stop is waited for:
+// the chunk takes back its files itself, and its owner note goes with it.
+TEST_F(ExportFaults, AStopLeavesNoOwnerNoteBehind) {
+  const fs::path parts = folder.path() / "out.mp4.parts";
+  const ScriptRun run = runArgs(folder.path(), exportArgs("out.mp4"), env({"FAKE_HANG=1", "FAKE_SLOW_STOP=1"}),
+                                [&](pid_t pid) {
+                                  EXPECT_TRUE(waitFor([&] { return partFiles(parts).size() == 2; }));
+                                  kill(-pid, SIGINT);
+                                });
+  EXPECT_EQ(run.status, 130) << run.output;
+  EXPECT_FALSE(anyFileNamed(parts, "owner")) << run.output;
+  EXPECT_NE(run.output.find("export: chunk 0 of 2 stopped (SIGTERM): it is rendered again"), std::string::npos)
+      << run.output;
+}
+
+// ---- a resume checks what made the segments ------------------------------------------------
+
+// Segments rendered before a stop are reused only when the same program
+// would render them from the same production with the same options.
+TEST_F(ExportFaults, AResumeRendersAgainWhatAnotherProductionOrProgramMade) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    size_t rendered;  // chunks the rerun renders
+  };
+  const fs::path production = folder.path() / "production";
+  const std::vector<Case> cases = {
+      {"nothing changed", [] {}, 1},
+      {"the production's script changed",
+       [&] { writeFile(production / "script.txt", readFile(production / "script.txt") + "\n# cameraseed moved\n"); }, 2},
+      {"a file was added to the production", [&] { writeFile(production / "graphics.png", "a picture"); }, 2},
+      {"the program was rebuilt at the same path", [&] { writeFile(fake, std::string(kFakeProgram) + "# rebuilt\n"); },
+       2},
+  };
+  const fs::path parts = folder.path() / "out.mp4.parts";
+  const fs::path calls = folder.path() / "calls.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(parts);
+    fs::remove_all(production);
+    fs::create_directory(production);
+    fs::copy_file(kSource + "/data/script.txt", production / "script.txt");
+    writeFile(fake, kFakeProgram);
+    fs::permissions(fake, fs::perms::owner_all);
+    std::vector<std::string> args = exportArgs("out.mp4");
+    args.insert(args.end(), {"--data", production.string(), "--mute"});
+    const ScriptRun first = runArgs(folder.path(), args, env({"FAKE_HANG_AT=14100"}), [&](pid_t pid) {
+      EXPECT_TRUE(waitFor([&] { return fs::exists(parts / "segment_000.mp4") && partFiles(parts).size() == 1; }));
+      kill(-pid, SIGINT);
+    });
+    ASSERT_EQ(first.status, 130) << first.output;
+    c.change();
+    fs::permissions(fake, fs::perms::owner_all);
+    fs::remove(calls);
+    const ScriptRun again = runArgs(folder.path(), args, env({"FAKE_CALLS=" + calls.string()}));
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(splitLines(readFile(calls)).size(), c.rendered) << readFile(calls);
+    const bool said = again.output.find("were made by another program, production or options") != std::string::npos;
+    EXPECT_EQ(said, c.rendered == 2) << again.output;
+    EXPECT_EQ(decodedFrames(folder.path() / "out.mp4"), 6);
+  }
+}
+
+// A chunk run on its own (a batch system's task) after the program was
+// rebuilt or the production changed refuses to render: its segment would
+// not match the others of the plan.
+TEST_F(ExportFaults, AChunkOnItsOwnRefusesAChangedProgramOrProduction) {
+  const fs::path production = folder.path() / "production";
+  const fs::path parts = folder.path() / "out.mp4.parts";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"the program was rebuilt", [&] { writeFile(fake, std::string(kFakeProgram) + "# rebuilt\n"); },
+       "changed since the export was planned"},
+      {"the production changed", [&] { writeFile(production / "script.txt", readFile(production / "script.txt") + "\n"); },
+       "changed since the export was planned"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(parts);
+    fs::remove_all(production);
+    fs::create_directory(production);
+    fs::copy_file(kSource + "/data/script.txt", production / "script.txt");
+    writeFile(fake, kFakeProgram);
+    fs::permissions(fake, fs::perms::owner_all);
+    auto planArgs = exportArgs("out.mp4");
+    planArgs.insert(planArgs.begin() + 1, "--print-chunk-command");
+    planArgs.insert(planArgs.end(), {"--data", production.string(), "--mute"});
+    ASSERT_EQ(runArgs(folder.path(), planArgs, env()).status, 0);
+    c.change();
+    fs::permissions(fake, fs::perms::owner_all);
+    const ScriptRun chunk = runArgs(folder.path(), {kChunk, parts.string(), "0"}, env());
+    EXPECT_EQ(chunk.status, 1) << chunk.output;
+    ASSERT_EQ(splitLines(chunk.output).size(), 1u) << chunk.output;
+    EXPECT_NE(chunk.output.find(c.line), std::string::npos) << chunk.output;
+    EXPECT_FALSE(fs::exists(parts / "segment_000.mp4"));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "CaptureTestSupport.h"
+#include "support/LiveProgram.h"
+#include "support/ScriptRun.h"
 #include "support/TempFolder.h"
 #include "support/TextFiles.h"
 
@@ -79,7 +82,10 @@ TEST(ExportScript, TwoChunksGiveTheFramesOfOneProcessAndTheMusicOnce) {
   const fs::path tools = folder.path() / "tools";
   fs::create_directory(tools);
   const fs::path flaky = tools / "flaky";
+  // The export first asks the program for its version with the chunks'
+  // options (to refuse a bad command line once): that is no chunk's run.
   std::ofstream(flaky) << "#!/bin/sh\n"
+                       << "case \" $* \" in *' --version '*) exec '" << LH_BINARY_PATH << "' \"$@\";; esac\n"
                        << "echo \"$*\" >> '" << (tools / "calls.txt").string() << "'\n"
                        << "case \" $* \" in *' --start 17000 '*)\n"
                        << "  if [ ! -e '" << (tools / "failed").string() << "' ]; then\n"
@@ -115,6 +121,58 @@ TEST(ExportScript, TwoChunksGiveTheFramesOfOneProcessAndTheMusicOnce) {
   ASSERT_EQ(std::count(audio.output.begin(), audio.output.end(), '\n'), 1) << "one audio stream: " << audio.output;
   EXPECT_EQ(audio.output.rfind("aac,", 0), 0u) << audio.output;
   EXPECT_NEAR(std::stod(audio.output.substr(4)), 6.0, 0.1) << audio.output;
+}
+
+// The program alone and an export into the same video keep out of each
+// other's way: each locks the partial video while it writes, the second
+// is refused with one line naming the first, and the first one's partial
+// file is left alone.
+TEST(ExportScript, TheProgramAloneAndAnExportIntoOneVideoAreKeptApart) {
+  REQUIRE_DISPLAY();
+  TempFolder folder{"lh-export"};
+  std::error_code ignored;
+  fs::create_directory_symlink(fs::path(LH_SOURCE_DIR) / "data", folder.path() / "data", ignored);
+  const fs::path video = folder.path() / "out.mp4";
+  const std::vector<std::string> capture = {"--capture", video.string(), "--mode", "64x36", "--start", "20000",
+                                            "--end", "21000", "--fps", "30", "--samples", "0", "--mute"};
+
+  // An export first: its chunk (a stand-in that never ends) keeps it busy.
+  const fs::path slow = folder.path() / "slow-program";
+  std::ofstream(slow) << "#!/bin/sh\ncase \" $* \" in *' --version '*) exit 0;; esac\nexec sleep 600\n";
+  fs::permissions(slow, fs::perms::owner_all);
+  capturetest::ProgramRun refused;
+  const ScriptRun exportRun = runInGroup(
+      folder.path(),
+      {std::string(LH_SOURCE_DIR) + "/scripts/export", video.string(), "--program", slow.string(), "--jobs", "1",
+       "--mode", "64x36", "--fps", "30", "--start", "20000", "--end", "21000", "--mute"},
+      {}, [&](pid_t pid) {
+        EXPECT_TRUE(waitFor([&] { return fs::exists(video.string() + ".parts/chunk_000/stderr.txt"); }));
+        refused = capturetest::runProgram(folder.path(), capture);
+        EXPECT_TRUE(fs::exists(video.string() + ".part")) << "the export's partial file went";
+        kill(-pid, SIGTERM);
+      });
+  EXPECT_EQ(exportRun.status, 143) << exportRun.output;
+  EXPECT_EQ(refused.status, 1) << refused.errors;
+  EXPECT_NE(refused.errors.find("lumenhaven: capture failed: " + video.string() +
+                                " is being written by another capture (process "),
+            std::string::npos)
+      << refused.errors;
+  EXPECT_FALSE(fs::exists(video));
+
+  // The program first: the export is refused before it plans anything.
+  const char* display = std::getenv("DISPLAY");
+  std::vector<std::string> longer = capture;
+  longer[7] = "200000";
+  LiveProgram first(folder.path(), longer, display ? display : "");
+  ASSERT_TRUE(first.waitForLog("capturing ", 120)) << first.standardError();
+  const Shell second = run(folder.path(), exportCommand("out.mp4", 1, LH_BINARY_PATH));
+  EXPECT_EQ(second.status, 1) << second.output;
+  EXPECT_NE(second.output.find("export: " + video.string() + " is already being written by another capture (process "),
+            std::string::npos)
+      << second.output;
+  EXPECT_TRUE(fs::exists(video.string() + ".part")) << "the program's partial file went";
+  first.sendSignal(SIGTERM);
+  EXPECT_TRUE(first.wait(120));
 }
 
 }  // namespace

@@ -38,9 +38,21 @@ const std::string kSource = LH_SOURCE_DIR;
 // FAKE_CALLS=FILE: one line per run with its arguments; FAKE_PIDS=FILE:
 // its process number; FAKE_DISPLAY=FILE: the display it was given.
 // FAKE_FAIL=1: fails the way a bad option does. FAKE_HANG=1: stops after
-// writing the .part file and waits to be ended.
-const char* kFakeProgram = R"(#!/bin/bash
+// writing the .part file and waits to be ended. --version answers as the
+// program does, or refuses a --bogus option with the usage status 2.
+// Without ALSOFT_DRIVERS it complains of the missing sound device as
+// OpenAL does on a machine without one.
+const char* kFakeProgram = R"SH(#!/bin/bash
+for a; do
+  case "$a" in --bogus) bogus=1 ;; --version) version=1 ;; esac
+done
+if [ -n "${bogus:-}" ]; then
+  printf 'lumenhaven: unknown option: --bogus\nusage: lumenhaven [options]\n' >&2
+  exit 2
+fi
+[ -n "${version:-}" ] && { echo "lumenhaven 0 (stand-in)"; exit 0; }
 [ -n "${FAKE_CALLS:-}" ] && printf '%s\n' "$*" >>"$FAKE_CALLS"
+[ -n "${ALSOFT_DRIVERS:-}" ] || echo "ALSA lib confmisc.c:855:(parse_card) cannot find card '0'" >&2
 [ -n "${FAKE_PIDS:-}" ] && echo $$ >>"$FAKE_PIDS"
 [ -n "${FAKE_DISPLAY:-}" ] && echo "${DISPLAY:-}" >>"$FAKE_DISPLAY"
 if [ -n "${FAKE_FAIL:-}" ]; then
@@ -63,7 +75,7 @@ if [ -n "${FAKE_HANG:-}" ]; then
   while :; do sleep 1; done
 fi
 mv "$out.part" "$out"
-)";
+)SH";
 
 // Runs a program as a terminal's job would (see support/ScriptRun.h),
 // without a display.
@@ -255,6 +267,174 @@ TEST_F(PlayHeadless, CtrlCStopsEverythingItStartedAndASecondPlayIsRefused) {
                                           " is already being exported by scripts/export (process "))
       << second.output;
   EXPECT_FALSE(contains(second.output, "The video is")) << second.output;
+}
+
+// A song that cannot be read gives the silent video a single process
+// gives, and the same last line: it is checked before anything renders.
+TEST_F(PlayHeadless, ADamagedSongGivesASilentVideoAndSaysSo) {
+  fs::remove(root() / "data");
+  fs::create_directories(root() / "data" / "audio");
+  fs::create_symlink(kSource + "/data/script.txt", root() / "data" / "script.txt");
+  writeFile(root() / "data" / "audio" / "lumenhaven.ogg", std::string(4096, 'x'));
+  std::vector<std::string> args = {play()};
+  args.insert(args.end(), kTiny.begin(), kTiny.end());
+  const ScriptRun run = runArgs(root(), args, env());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const fs::path video = root() / "lumenhaven.mp4";
+  EXPECT_EQ(decodedFrames(video), 6);
+  EXPECT_FALSE(hasSound(video));
+  EXPECT_TRUE(contains(run.output, "export: the song lumenhaven.ogg cannot be read")) << run.output;
+  EXPECT_FALSE(contains(run.output, "could not be written")) << run.output;
+  const std::vector<std::string> lines = splitLines(run.output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(contains(lines.back(), "but it has NO SOUND: the song could not be read")) << run.output;
+}
+
+// What the chunks would all fail on is refused once, with the program's
+// line and its status, before any chunk; the output's name follows the
+// program's rule (a folder is no video; .Mp4 is an .mp4).
+TEST_F(PlayHeadless, RefusalsComeOnceAndTheNameFollowsTheProgramsRule) {
+  fs::create_directory(root() / "x.mp4");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* line;  // in the output; "" when it renders
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, 2, "lumenhaven: unknown option: --bogus"},
+      {{"--capture", "x.mp4"}, 1, "x.mp4 is a folder, not a video file"},
+      {{"--capture", "y.Mp4"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    fs::remove(calls());
+    std::vector<std::string> args = {play()};
+    args.insert(args.end(), kTiny.begin(), kTiny.end());
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ScriptRun run = runArgs(root(), args, env());
+    EXPECT_EQ(run.status, c.status) << run.output;
+    if (*c.line) {
+      EXPECT_TRUE(contains(run.output, c.line)) << run.output;
+      EXPECT_FALSE(contains(run.output, "export: chunk ")) << run.output;
+      EXPECT_FALSE(contains(run.output, "Rendering failed")) << run.output;
+      EXPECT_FALSE(contains(run.output, "The video is")) << run.output;
+      EXPECT_FALSE(fs::exists(calls())) << readFile(calls());
+    } else {
+      EXPECT_EQ(decodedFrames(root() / c.args[1]), 6) << run.output;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(root() / "x.mp4"));
+}
+
+// The video made in one process and the one made in chunks share one lock:
+// while either is written, the other is refused with a line naming the
+// first, and the first one's unfinished file is left alone.
+TEST_F(PlayHeadless, OneProcessAndChunkedPlaysIntoOneVideoAreKeptApart) {
+  std::vector<std::string> chunked = {play()};
+  chunked.insert(chunked.end(), kTiny.begin(), kTiny.end());
+  std::vector<std::string> single = chunked;
+  single.insert(single.end(), {"--mute", "--frames", "3"});
+  struct Case {
+    const char* what;
+    std::vector<std::string> first, second;
+    const char* holder;
+  };
+  const std::vector<Case> cases = {
+      {"one process first", single, chunked, "scripts/play, in one process"},
+      {"chunks first", chunked, single, "scripts/export"},
+  };
+  const fs::path video = root() / "lumenhaven.mp4";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptRun second;
+    for (const std::string& part : partFiles(root())) fs::remove(part);
+    const ScriptRun first = runArgs(root(), c.first, env({"FAKE_HANG=1"}), [&](pid_t pid) {
+      EXPECT_TRUE(waitFor([&] { return !partFiles(root()).empty(); }));
+      const std::vector<std::string> before = partFiles(root());
+      second = runArgs(root(), c.second, env());
+      EXPECT_EQ(partFiles(root()), before) << "the second writer touched the first one's file";
+      kill(-pid, SIGINT);
+    });
+    EXPECT_EQ(first.status, 130) << first.output;
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_TRUE(contains(second.output, video.string() + " is already being exported by " + c.holder + " (process "))
+        << second.output;
+    EXPECT_FALSE(contains(second.output, "The video is")) << second.output;
+    EXPECT_FALSE(fs::exists(video));
+  }
+}
+
+// A one-process play (PNG frames, --frames) ends with everything it
+// started, whichever way it is stopped: the program and its X server.
+TEST_F(PlayHeadless, AStopEndsTheOneProcessPlayWithAllItStarted) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool wholeGroup;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"kill", SIGTERM, false, 143},
+      {"a closed terminal", SIGHUP, false, 129},
+      {"Ctrl+C", SIGINT, true, 130},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path pids = root() / "pids.txt";
+    const fs::path displays = root() / "displays.txt";
+    fs::remove(pids);
+    fs::remove(displays);
+    // The stand-in, unlike the program, leaves its partial file when ended.
+    for (const std::string& part : partFiles(root())) fs::remove(part);
+    std::vector<std::string> args = {play()};
+    args.insert(args.end(), kTiny.begin(), kTiny.end());
+    args.insert(args.end(), {"--mute", "--frames", "3"});
+    const ScriptRun run =
+        runArgs(root(), args, env({"FAKE_HANG=1", "FAKE_PIDS=" + pids.string(), "FAKE_DISPLAY=" + displays.string()}),
+                [&](pid_t pid) {
+                  EXPECT_TRUE(waitFor([&] { return !partFiles(root()).empty() && !readFile(pids).empty(); }));
+                  kill(c.wholeGroup ? -pid : pid, c.signal);
+                });
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_FALSE(contains(run.output, "The video is")) << run.output;
+    const std::vector<std::string> started = splitLines(readFile(pids));
+    ASSERT_EQ(started.size(), 1u);
+    const pid_t program = std::atoi(started[0].c_str());
+    EXPECT_TRUE(waitFor([&] { return kill(program, 0) != 0; })) << "the program runs on";
+    const std::string display = readFile(displays).substr(0, readFile(displays).find('\n'));
+    ASSERT_EQ(display.rfind(':', 0), 0u) << display;
+    EXPECT_TRUE(waitFor([&] { return !fs::exists("/tmp/.X11-unix/X" + display.substr(1)); }))
+        << "the virtual X server " << display << " runs on";
+    EXPECT_FALSE(fs::exists(root() / "lumenhaven.mp4"));
+  }
+}
+
+// A rerun that finds every segment already rendered only joins them: it
+// says so instead of a rendering speed it did not have.
+TEST_F(PlayHeadless, ARerunThatOnlyJoinsSaysSo) {
+  std::vector<std::string> args = {play()};
+  args.insert(args.end(), kTiny.begin(), kTiny.end());
+  args.push_back("--keep-parts");
+  ASSERT_EQ(runArgs(root(), args, env()).status, 0);
+  fs::remove(root() / "lumenhaven.mp4");
+  fs::remove(calls());
+  const ScriptRun rerun = runArgs(root(), args, env());
+  ASSERT_EQ(rerun.status, 0) << rerun.output;
+  EXPECT_FALSE(fs::exists(calls())) << readFile(calls());
+  EXPECT_FALSE(contains(rerun.output, "Rendered ")) << rerun.output;
+  EXPECT_TRUE(contains(rerun.output, "Joined the 6 frames rendered earlier in ")) << rerun.output;
+  EXPECT_EQ(decodedFrames(root() / "lumenhaven.mp4"), 6);
+}
+
+// The one-process capture takes its music from the song file, so it needs
+// no sound device and says nothing of the missing one.
+TEST_F(PlayHeadless, TheOneProcessCaptureSaysNothingOfAMissingSoundDevice) {
+  std::vector<std::string> args = {play()};
+  args.insert(args.end(), kTiny.begin(), kTiny.end());
+  args.insert(args.end(), {"--mute", "--frames", "3"});
+  const ScriptRun run = runInGroup(root(), args, env(), {}, {"DISPLAY", "WAYLAND_DISPLAY", "ALSOFT_DRIVERS"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(contains(run.output, "ALSA lib")) << run.output;
 }
 
 }  // namespace
