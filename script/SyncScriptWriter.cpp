@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <locale>
@@ -488,25 +489,23 @@ bool rewriteSyncBlocks(const std::string& text, const std::vector<SyncBlockState
   return true;
 }
 
-bool replaceFileSafely(const std::string& path, const std::string& text, std::string& error) {
+namespace {
+
+std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = folder + "/." + base + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes `text` into a new private temporary file in `folder` (named after
+// `base`), flushed to disk, with `mode`; its name comes back in `temp`.
+// Nothing is left behind on failure.
+bool writeTemporary(const std::string& folder, const std::string& base, const std::string& text, mode_t mode,
+                    std::string& temp, std::string& error) {
+  temp = folder + "/." + base + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     error = "cannot create a temporary file in " + folder + ": " + std::strerror(errno);
     return false;
-  }
-  // mkstemp makes the file private; the script keeps its own permissions.
-  struct stat old {};
-  mode_t mode;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
   }
   int problem = 0;
   if (::fchmod(fd, mode) != 0) problem = errno;
@@ -522,9 +521,54 @@ bool replaceFileSafely(const std::string& path, const std::string& text, std::st
   }
   if (problem == 0 && ::fsync(fd) != 0) problem = errno;
   if (::close(fd) != 0 && problem == 0) problem = errno;
-  if (problem == 0 && ::rename(pattern.c_str(), path.c_str()) != 0) problem = errno;
   if (problem != 0) {
-    ::unlink(pattern.c_str());
+    ::unlink(temp.c_str());
+    error = "cannot write " + folder + "/" + base + ": " + std::strerror(problem);
+    return false;
+  }
+  return true;
+}
+
+mode_t defaultMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool replaceFileSafely(const std::string& path, const std::string& text, std::string& error) {
+  // A link is written through: its target is replaced, in the target's own
+  // folder, and the link stays a link.
+  std::string target = path;
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+      error = "cannot write " + path + ": its link leads nowhere (" + std::strerror(errno) + ")";
+      return false;
+    }
+    target = resolved;
+    std::free(resolved);
+  }
+  // The script keeps its own permissions; one nobody may write is not
+  // written (the owner made it read-only on purpose, even for root).
+  struct stat old {};
+  mode_t mode = defaultMode();
+  if (::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+    if ((mode & 0222) == 0) {
+      error = "cannot write " + path + ": it is read-only; make it writable to save into it";
+      return false;
+    }
+  }
+  const size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp;
+  if (!writeTemporary(folderOf(target), base, text, mode, temp, error)) return false;
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int problem = errno;
+    ::unlink(temp.c_str());
     error = "cannot write " + path + ": " + std::strerror(problem);
     return false;
   }
@@ -532,12 +576,131 @@ bool replaceFileSafely(const std::string& path, const std::string& text, std::st
   return true;
 }
 
+bool writeNewFile(const std::string& path, const std::string& text, std::string& error) {
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp;
+  if (!writeTemporary(folderOf(path), base, text, defaultMode(), temp, error)) return false;
+  // link() never replaces: a name taken meanwhile fails with EEXIST.
+  const int problem = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+  ::unlink(temp.c_str());
+  if (problem != 0) {
+    error = "cannot write " + path + ": " + std::strerror(problem);
+    errno = problem;
+    return false;
+  }
+  return true;
+}
+
+std::string copyName(const std::string& script, int number) {
+  return script + ".unsaved" + (number <= 1 ? std::string() : "-" + std::to_string(number));
+}
+
+std::vector<std::string> keptCopies(const std::string& script) {
+  std::vector<std::string> copies;
+  // Numbered copies are made in order, so the first free number ends them;
+  // a gap left by a copy deleted by hand is looked past a little.
+  int missing = 0;
+  for (int number = 1; number <= kMaxCopies && missing < 8; ++number) {
+    struct stat st {};
+    if (::stat(copyName(script, number).c_str(), &st) == 0) {
+      copies.push_back(copyName(script, number));
+      missing = 0;
+    } else {
+      ++missing;
+    }
+  }
+  return copies;
+}
+
+bool keepSyncBlocksCopy(const std::string& script, const std::string& fallback,
+                        const std::vector<SyncBlockState>& states, std::string& copy, std::string& error) {
+  copy.clear();
+  std::string text;
+  std::string updated;
+  std::string refusal;
+  const bool read = files::readAll(script, text, files::kTextLimit, &refusal);
+  std::string rewriteError;
+  if (!read || !rewriteSyncBlocks(text, states, updated, rewriteError)) {
+    // The script on disk cannot take the edits (gone, or a block an editor
+    // left broken): they go into the text they were made on instead.
+    if (fallback.empty() || !rewriteSyncBlocks(fallback, states, updated, error)) {
+      if (error.empty()) {
+        error = !read ? "cannot read " + script + (refusal.empty() ? std::string() : " (" + refusal + ")")
+                      : rewriteError;
+      }
+      return false;
+    }
+  } else if (updated == text) {
+    return true;  // the script already says what the edits say
+  }
+  for (int number = 1; number <= kMaxCopies; ++number) {
+    const std::string name = copyName(script, number);
+    if (writeNewFile(name, updated, error)) {
+      copy = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  error = "cannot write a copy beside " + script + ": " + std::to_string(kMaxCopies) + " copies are there already";
+  return false;
+}
+
+void forgetOwnSave() { ownSave() = {}; }
+
 bool isOwnSave(const std::string& path) {
   const OwnSave& own = ownSave();
   if (!own.made) return false;
   std::string text;
   if (!files::readAll(path, text, files::kTextLimit)) return false;
   return text.size() == own.size && std::hash<std::string>()(text) == own.hash;
+}
+
+std::string blocksText(const std::string& text, SyncKind kind, const std::string& name) {
+  const std::vector<Line> lines = splitScript(text);
+  std::string out;
+  for (const Block& block : findBlocks(lines)) {
+    if (block.kind != kind || block.name != name) continue;
+    for (size_t i = block.header; i < std::max(block.last, block.header + 1) && i < lines.size(); ++i) {
+      out += lines[i].raw + "\n";
+    }
+    out += "\n";  // apart from the next block's lines
+  }
+  return out;
+}
+
+SaveOutcome saveSyncBlocksOver(const std::string& path, const std::string& base,
+                               const std::vector<SyncBlockState>& states, std::string& written, std::string& error) {
+  std::string text;
+  std::string refusal;
+  if (!files::readAll(path, text, files::kTextLimit, &refusal)) {
+    error = "cannot read " + path + (refusal.empty() ? std::string() : " (" + refusal + ")");
+    return SaveOutcome::Failed;
+  }
+  // Without a base nothing is known of what was read: a plain save.
+  const bool changedOnDisk = !base.empty() && text != base;
+  if (changedOnDisk) {
+    // Another hand wrote the file since the program read it. Its changes
+    // stay; the edited blocks are written over them only where that hand
+    // left those blocks alone.
+    std::string clashing;
+    for (const SyncBlockState& state : states) {
+      if (blocksText(text, state.kind, state.name) == blocksText(base, state.kind, state.name)) continue;
+      clashing += (clashing.empty() ? "" : ", ") +
+                  std::string(state.kind == SyncKind::Trigger ? "trigger " : "event ") + state.name;
+    }
+    if (!clashing.empty()) {
+      error = path + " was changed in " + clashing + " since it was read";
+      return SaveOutcome::Conflict;
+    }
+  }
+  if (!rewriteSyncBlocks(text, states, written, error)) return SaveOutcome::Failed;
+  if (written != text && !replaceFileSafely(path, written, error)) return SaveOutcome::Failed;
+  if (!changedOnDisk) return SaveOutcome::Written;
+  // The file holds lines the program has not read: the watcher must read
+  // it again rather than take it for the program's own save.
+  ownSave() = {};
+  return SaveOutcome::Merged;
 }
 
 bool saveSyncBlocksTo(const std::string& script, const std::string& output, const std::vector<SyncBlockState>& states,
