@@ -43,6 +43,7 @@ class DemoGuiHost : public demogui::GuiHost {
   bool rightButton() override;
   int windowHeight() override;
   bool keyPressed(int vk) override;
+  bool keyPressedAnew(int vk) override;
   bool keyHeld(int vk) override;
   bool keyPressedWithControl(int vk) override;
 
