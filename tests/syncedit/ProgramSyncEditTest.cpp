@@ -550,4 +550,63 @@ TEST(ProgramSyncEdit, AnEditorsUndoBackToTheProgramsSaveIsReadAgain) {
   ASSERT_TRUE(program.wait(120)) << program.logText();
 }
 
+// ---- keys and drags through the real window ---------------------------------
+
+// Held at the jump time: a drag let go above the view still ends (the next
+// click on the lane moves nothing); Ctrl+S with the mouse over the scene
+// saves (it used to reach the program as S, which mutes); T held down adds
+// one trigger, not one a key repeat.
+TEST(ProgramSyncEdit, ADragLetGoAboveTheViewCtrlSOverTheSceneAndTHeldDown) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  RunningEditor editor("synckeys", "\nbpm beat\n{\nbpm = 120\n}\ntrigger probe\n{\n60500 300\n}\n");
+  const fs::path script = editor.script();
+  ASSERT_NO_FATAL_FAILURE(editor.start());
+  const PrivateDisplay& screen = editor.screen;
+  LiveProgram& program = *editor.program;
+  EditSession session(screen, script);
+  screen.xdotool("key space");
+  screen.xdotool("key j");
+  bool held = false;
+  for (int i = 0; i < 240 && !held; ++i) {
+    sleepMs(500);
+    held = session.titleTime() == kHeld;
+  }
+  ASSERT_TRUE(held) << "not held at " << kHeld << " but at " << session.titleTime();
+
+  // The tick dragged a beat on, then the mouse goes above the view and lets go.
+  ASSERT_TRUE(session.moveTo(xAt(60500), kLaneY));
+  screen.xdotool("mousedown 1");
+  ASSERT_TRUE(session.moveTo(xAt(60500) + 1, kLaneY));
+  ASSERT_TRUE(session.moveTo(xAt(61000), kLaneY));
+  ASSERT_TRUE(session.moveTo(xAt(61000), 40));
+  screen.xdotool("mouseup 1");
+  ASSERT_TRUE(session.moveTo(xAt(61000) + 1, 40));
+  // A click on empty lane space further on.
+  ASSERT_TRUE(session.click(xAt(62500), kLaneY));
+  // Ctrl+S with the mouse over the scene.
+  ASSERT_TRUE(session.moveTo(400, 40));
+  ASSERT_TRUE(session.saveUntilBlock("trigger probe", "61000 300\n")) << session.block("trigger probe");
+
+  // Playing, T held on the lane while the demo plays two seconds on.
+  screen.xdotool("key space");
+  ASSERT_TRUE(session.moveTo(xAt(62000), kLaneY));
+  const int from = session.titleTime();
+  screen.xdotool("keydown t");
+  bool played = false;
+  for (int i = 0; i < 480 && !played; ++i) {
+    played = session.titleTime() > from + 2000;
+    if (!played) sleepMs(100);
+  }
+  screen.xdotool("keyup t");
+  ASSERT_TRUE(played) << "the demo did not play on";
+  ASSERT_TRUE(session.saveUntil([](const std::string& text) {
+    const std::string block = blockOf(text, "trigger probe");
+    return std::count(block.begin(), block.end(), '\n') >= 2;
+  })) << session.block("trigger probe") << program.logText();
+  const std::string block = session.block("trigger probe");
+  EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 2) << block;
+  screen.xdotool("key Escape");
+  ASSERT_TRUE(program.wait(120)) << program.logText();
+}
+
 }  // namespace
