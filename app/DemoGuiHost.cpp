@@ -18,6 +18,7 @@
 using demomath::SplineManager;
 
 int DemoGuiHost::time() { return DemoSystem::instance().timer().time(); }
+bool DemoGuiHost::playing() { return !DemoSystem::instance().timer().paused(); }
 float DemoGuiHost::fps() { return DemoSystem::instance().fpsCounter().fps(); }
 int DemoGuiHost::jumpTime() { return DemoSystem::instance().jumpTime(); }
 int DemoGuiHost::demoEnd() { return DemoSystem::instance().demoEnd(); }

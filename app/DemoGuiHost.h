@@ -27,6 +27,7 @@ class DemoGuiHost : public demogui::GuiHost {
   void setProduction(democore::DemoContext* production) { production_ = production; }
 
   int time() override;
+  bool playing() override;
   float fps() override;
   int jumpTime() override;
   int demoEnd() override;

@@ -109,12 +109,14 @@ void SyncEditInput::frame(GuiHost* program) {
   }
   edit_.setMusicEnd(end);
 
-  // A recording lasts while the music plays.
+  // A recording lasts while the music plays. A paused clock stepped on by
+  // the arrow keys moves too, but nothing is heard: that is no playing.
   const int now = program->time();
-  playing_ = now > lastTime_;
+  const bool running = program->playing();
+  playing_ = running && now > lastTime_;
   if (edit_.recording()) {
     stillFrames_ = now == lastTime_ ? stillFrames_ + 1 : 0;
-    if (now < lastTime_ || stillFrames_ >= kStillFramesToStop) {
+    if (!running || now < lastTime_ || stillFrames_ >= kStillFramesToStop) {
       edit_.endRecording();
       show("recording ended", false);
     }

@@ -14,6 +14,7 @@
 #include "app/Demo.h"
 #include "app/DemoGuiHost.h"
 #include "app/DemoSystem.h"
+#include "base/Files.h"
 #include "base/Keys.h"
 #include "base/Log.h"
 #include "gui/GUIDialogs.h"
@@ -326,6 +327,39 @@ TEST_F(MusicViewEdit, ADragLetGoOutsideTheWindowEnds) {
   release();
   EXPECT_EQ(hits().triggers[0].time, 1500);
   EXPECT_EQ(hits().triggers[1].time, 2000);
+}
+
+// Paused, the clock still moves while Right is held (each step a seek), but
+// nothing plays: R records nothing.
+TEST_F(MusicViewEdit, RRecordsNothingWhileThePausedClockIsSteppedOn) {
+  programGui().syncEditor().edit().select({SyncKind::Trigger, "hits", 0}, false);
+  moveTo(xOf(2700), laneMiddle("hits"));
+  DemoSystem::instance().setPaused(true);
+  int t = 6000;
+  for (int i = 0; i < 4; ++i) {
+    DemoSystem::instance().timer().seek(t += 100);
+    frame();
+  }
+  DemoSystem::instance().timer().seek(t += 100);
+  key('R');
+  EXPECT_FALSE(programGui().syncEditor().edit().recording());
+  EXPECT_EQ(hits().count(), 2);
+  EXPECT_TRUE(shows("recording needs the music playing"));
+  DemoSystem::instance().setPaused(false);
+}
+
+// Under --data DIR the script is DIR/script.txt, and the messages say so
+// rather than data/script.txt, which is not where anything was written.
+TEST_F(MusicViewEdit, MessagesNameTheScriptWhereItIsFound) {
+  files::setDataFolder(folder.path().string());
+  auto dataDemo = std::make_unique<ScriptDemo>("data/script.txt");
+  DemoGuiHost dataHost(dataDemo.get());
+  moveTo(xOf(2700), laneMiddle("hits"));
+  key('T');
+  EXPECT_TRUE(programGui().syncEditor().save(&dataHost));
+  files::setDataFolder("");
+  EXPECT_NE(log.str().find("sync edits saved to " + path), std::string::npos) << log.str();
+  EXPECT_EQ(log.str().find("data/script.txt"), std::string::npos) << log.str();
 }
 
 }  // namespace
