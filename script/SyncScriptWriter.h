@@ -13,7 +13,8 @@
 //    lines inside the block stay where they are, surplus lines go, new ones
 //    follow the last); in an event block only the value of "time" and
 //    "length" changes;
-//  - deleted: every block of that name goes;
+//  - deleted: every block of that name goes; one that stood in the
+//    generated section leaves a kDeletedByHand line above the first marker;
 //  - not in the file yet: a new block is added to the hand-made part.
 // A block that stands in the section tools/synth generates (between its two
 // marker lines) is moved out when it changes: it is written above the first
@@ -33,6 +34,10 @@ namespace syncscript {
 
 extern const char* const kGeneratedBegin;  // the generated section's first marker line
 extern const char* const kGeneratedEnd;    // ...and its last
+// Begins the line left above the first marker when a list or event of the
+// generated section is deleted ("# deleted by hand: trigger NAME"), so that
+// tools/synth does not generate it again.
+extern const char* const kDeletedByHand;
 
 // The script text with the blocks updated. False, with the reason, when a
 // block to be changed is not in a form that can be rewritten safely (its

@@ -134,6 +134,8 @@ void keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
   const std::string script = text.str();
   const std::vector<std::string> lists = handMadeBlockNames(script, "trigger");
   const std::vector<std::string> events = handMadeBlockNames(script, "event");
+  const std::vector<std::string> deletedLists = deletedBlockNames(script, "trigger");
+  const std::vector<std::string> deletedEvents = deletedBlockNames(script, "event");
   const auto kept = [](const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
@@ -141,6 +143,9 @@ void keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
   for (TriggerListOut& list : sync.lists) {
     if (kept(lists, list.name)) {
       std::printf("lh_synth: %s: keeping the hand-made trigger list %s; not generating it\n", scriptPath.c_str(),
+                  list.name.c_str());
+    } else if (kept(deletedLists, list.name)) {
+      std::printf("lh_synth: %s: the trigger list %s was deleted by hand; not generating it\n", scriptPath.c_str(),
                   list.name.c_str());
     } else {
       generatedLists.push_back(std::move(list));
@@ -151,6 +156,9 @@ void keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
   for (EventOut& event : sync.events) {
     if (kept(events, event.name)) {
       std::printf("lh_synth: %s: keeping the hand-made event %s; not generating it\n", scriptPath.c_str(),
+                  event.name.c_str());
+    } else if (kept(deletedEvents, event.name)) {
+      std::printf("lh_synth: %s: the event %s was deleted by hand; not generating it\n", scriptPath.c_str(),
                   event.name.c_str());
     } else {
       generatedEvents.push_back(std::move(event));
