@@ -79,6 +79,16 @@ class Demo : public DemoContext {
   // reload reports); empty for none.
   void setReloadListener(std::function<void()> listener) { reloadListener_ = std::move(listener); }
   const std::string& scriptPath() const { return scriptPath_; }
+  // The script text the sync data was last read from or saved as: the base
+  // the music view's edits are written over and the version a reload with
+  // a new parse error goes back to.
+  const std::string& lastGoodText() const { return goodText_; }
+  // The music view wrote `text` into the script: it is what the program now
+  // holds, so a later reload that goes back to the last good version keeps it.
+  void keepOwnSave(const std::string& text) {
+    goodText_ = text;
+    haveGood_ = true;
+  }
 
   int endTime() const { return endTime_; }
   void setEndTime(int ms) { endTime_ = ms; }

@@ -18,6 +18,7 @@
 using demomath::SplineManager;
 
 int DemoGuiHost::time() { return DemoSystem::instance().timer().time(); }
+bool DemoGuiHost::playing() { return !DemoSystem::instance().timer().paused(); }
 float DemoGuiHost::fps() { return DemoSystem::instance().fpsCounter().fps(); }
 int DemoGuiHost::jumpTime() { return DemoSystem::instance().jumpTime(); }
 int DemoGuiHost::demoEnd() { return DemoSystem::instance().demoEnd(); }
@@ -89,6 +90,10 @@ bool DemoGuiHost::keyPressed(int vk) {
   const GLWindow& window = DemoSystem::instance().window();
   return window.keyPressed(vk) || window.keyPressedWithAlt(vk);
 }
+bool DemoGuiHost::keyPressedAnew(int vk) {
+  const GLWindow& window = DemoSystem::instance().window();
+  return window.pressedAnew(vk) || window.keyPressedWithAltAnew(vk);
+}
 bool DemoGuiHost::keyHeld(int vk) { return DemoSystem::instance().window().keyHeld(vk); }
 bool DemoGuiHost::keyPressedWithControl(int vk) { return DemoSystem::instance().window().keyPressedWithControl(vk); }
 
@@ -106,8 +111,32 @@ bool DemoGuiHost::saveSyncBlocks(const std::vector<democore::SyncBlockState>& bl
   auto* demo = dynamic_cast<democore::Demo*>(production_);
   if (!demo) return GuiHost::saveSyncBlocks(blocks, unsavedCopy, where, error);
   const std::string script = files::resolvePath(demo->scriptPath());
-  where = demo->scriptPath() + (unsavedCopy ? ".unsaved" : "");
-  return syncscript::saveSyncBlocksTo(script, unsavedCopy ? script + ".unsaved" : script, blocks, error);
+  if (unsavedCopy) {
+    std::string copy;
+    if (!syncscript::keepSyncBlocksCopy(script, demo->lastGoodText(), blocks, copy, error)) return false;
+    where = copy;
+    return true;
+  }
+  // Messages name the file as it is found (under --data DIR, in DIR).
+  where = script;
+  std::string written;
+  switch (syncscript::saveSyncBlocksOver(script, demo->lastGoodText(), blocks, written, error)) {
+    case syncscript::SaveOutcome::Written:
+      demo->keepOwnSave(written);
+      return true;
+    case syncscript::SaveOutcome::Merged: {
+      // The watcher reads the file again, with the other hand's lines; if
+      // those do not parse, the program goes back to what it held, saved.
+      std::string good, ignored;
+      if (syncscript::rewriteSyncBlocks(demo->lastGoodText(), blocks, good, ignored)) demo->keepOwnSave(good);
+      where += " (with the changes made to it meanwhile, which are read now)";
+      return true;
+    }
+    case syncscript::SaveOutcome::Conflict:
+    case syncscript::SaveOutcome::Failed:
+      break;
+  }
+  return false;
 }
 
 DemoGuiHost& programGuiHost(democore::DemoContext* production) {

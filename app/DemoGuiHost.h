@@ -27,6 +27,7 @@ class DemoGuiHost : public demogui::GuiHost {
   void setProduction(democore::DemoContext* production) { production_ = production; }
 
   int time() override;
+  bool playing() override;
   float fps() override;
   int jumpTime() override;
   int demoEnd() override;
@@ -43,6 +44,7 @@ class DemoGuiHost : public demogui::GuiHost {
   bool rightButton() override;
   int windowHeight() override;
   bool keyPressed(int vk) override;
+  bool keyPressedAnew(int vk) override;
   bool keyHeld(int vk) override;
   bool keyPressedWithControl(int vk) override;
 

@@ -105,6 +105,9 @@ void GLWindow::handleMessage(const platform::Message& m) {
       // An Alt combination is kept apart, for the GUI (Alt+T in the music view).
       if (m.type == MessageType::SysKeyDown && m.key != vk::Menu && m.key != vk::F10 && m.key >= 0 && m.key < 256)
         pressedWithAlt_[m.key] = 1;
+      if (m.type == MessageType::SysKeyDown && m.key != vk::Menu && m.key != vk::F10 && m.key >= 0 && m.key < 256 &&
+          !m.repeat)
+        pressedWithAltAnew_[m.key] = 1;
       break;
     case MessageType::Size:
       if (!m.minimised) {

@@ -30,6 +30,7 @@ class GLWindow : public democore::KeyState {
     pressedAnew_.fill(0);
     pressedWithControl_.fill(0);
     pressedWithAlt_.fill(0);
+    pressedWithAltAnew_.fill(0);
   }
 
   // The window procedure: turns one message into key, mouse and size state.
@@ -44,6 +45,8 @@ class GLWindow : public democore::KeyState {
   bool keyPressedWithControl(int vk) const { return keyPressed(vk) && pressedWithControl_[vk] != 0; }
   // A key-down edge made with Alt held, which the keys above leave out.
   bool keyPressedWithAlt(int vk) const { return vk >= 0 && vk < 256 && pressedWithAlt_[vk] != 0; }
+  // The same, only when the key was not down already (not a key repeat).
+  bool keyPressedWithAltAnew(int vk) const { return vk >= 0 && vk < 256 && pressedWithAltAnew_[vk] != 0; }
   bool held(int vk) const override { return keyHeld(vk); }
   bool pressed(int vk) const override { return keyPressed(vk); }
   bool pressedAnew(int vk) const override { return vk >= 0 && vk < 256 && pressedAnew_[vk] != 0; }
@@ -81,6 +84,7 @@ class GLWindow : public democore::KeyState {
   std::array<unsigned char, 256> held_{};
   std::array<unsigned char, 256> pressedWithControl_{};
   std::array<unsigned char, 256> pressedWithAlt_{};
+  std::array<unsigned char, 256> pressedWithAltAnew_{};
   int samples_ = 0;
   bool open_ = false;
 };

@@ -26,6 +26,9 @@
 #include "app/EngineScriptSinks.h"
 #include "scenes/SceneTable.h"
 #include "app/Capture.h"
+#include "base/Files.h"
+#include "gui/SyncEditInput.h"
+#include "script/SyncScriptWriter.h"
 #include "app/DemoGuiHost.h"
 #include "app/ReloadOnSave.h"
 #include "render/DebugOverlay.h"
@@ -347,7 +350,14 @@ class Run {
   democore::Demo* demo_;  // null for the poem disk
   std::unique_ptr<Capture> capture_;
   std::string captureError_;
+  // Developer mode: whether an end asked for may go ahead (sync edits not
+  // saved were kept, or could not be and the author asked again).
+  bool mayQuit(bool quitMessage);
+  bool keepsSyncEdits() const { return demo_ && !capture_ && system_.devMode(); }
+
   std::unique_ptr<ReloadOnSave> saves_;
+  platform::StopSignals stopSignals_;
+  bool quitAsked_ = false;  // the copy of the sync edits failed and the author was told
   int exitCode_ = 0;
 };
 
@@ -375,9 +385,45 @@ bool Run::begin() {
   // reloads report is shown in the debug text. Nothing of it otherwise.
   if (demo_ && !capture_ && system_.devMode()) {
     saves_ = std::make_unique<ReloadOnSave>(demo_, WatchedPaths::of(demo_->scriptPath()));
-    demo_->setReloadListener([this] { saves_->report().begin(); });
+    // Reading the script replaces the sync data: the music view's edits
+    // not saved go into a copy first.
+    demo_->setReloadListener([this] {
+      saves_->report().begin();
+      gui_.syncEditor().keepBeforeReread(&programGuiHost(demo_));
+    });
+  }
+  if (keepsSyncEdits()) {
+    // Ctrl+C, a kill or a closed terminal end the run through end(), which
+    // keeps the sync edits not saved, instead of ending the process.
+    stopSignals_.install();
+    // Copies an earlier run left are said at the start, with what to do.
+    const std::string script = files::resolvePath(demo_->scriptPath());
+    for (const std::string& copy : syncscript::keptCopies(script)) {
+      const std::string line = copy + " holds sync edits not saved in an earlier run: compare it with " + script +
+                               " and copy back what you want, then delete it";
+      logEntry("sync edit: ", line);
+      gui_.syncEditor().addNotice(line);
+    }
   }
   return true;
+}
+
+bool Run::mayQuit(bool quitMessage) {
+  if (!keepsSyncEdits()) return true;
+  demogui::SyncEditInput& editor = gui_.syncEditor();
+  if (quitAsked_) {
+    // Asked once already: a new Escape (not the first one still held) or
+    // closing the window quits, with or without the edits.
+    return quitMessage || system_.window().pressedAnew(vk::Escape);
+  }
+  if (editor.saveUnsavedCopy(&programGuiHost(demo_))) return true;
+  // The reason on screen, and the run goes on until asked again.
+  quitAsked_ = true;
+  const std::string line = "the sync edits not saved cannot be kept (" + editor.copyProblem() +
+                           "): Ctrl+S to save them, or Escape again to quit without them";
+  logEntry("sync edit: ", line);
+  editor.addNotice(line);
+  return false;
 }
 
 void Run::loop() {
@@ -398,13 +444,21 @@ void Run::loop() {
     platform::setWindowTitle(system_.devMode() ? developerTitle(system_) : kWindowTitle);  // 3. title
     running = capture_ ? capture_->keepRunning() : production_.isRunning();  // 4. end test
     int quitCode = 0;
-    if (takeFrameMessages(system_.window(), &quitCode)) {        // 5. last frame's key edges end,
-      running = false;                                           //    every pending window message
+    const bool quitMessage = takeFrameMessages(system_.window(), &quitCode);  // 5. last frame's key edges end,
+    if (quitMessage) {                                           //    every pending window message
+      running = false;
       exitCode_ = quitCode;
     }
     // An Escape that just arrived ends the run with this frame, not the
     // next: at a frame rate of one a second that is a second sooner.
     if (running && !capture_) running = production_.isRunning();
+    if (const int signal = platform::StopSignals::caught(); signal != 0 && !capture_ && keepsSyncEdits()) {
+      if (running) logEntry("stopped by ", platform::StopSignals::name(signal), ": quitting");
+      running = false;
+      exitCode_ = 128 + signal;
+    } else if (!running && !mayQuit(quitMessage)) {
+      running = true;
+    }
     DebugOverlay::instance().clear();                            // 6. debug text emptied
     if (!capture_) system_.handleKeys(system_.window(), gui_, &production_);  // 7. developer keys
     if (saves_) saves_->poll(ReloadOnSave::nowMs());             //    and saved files
@@ -426,6 +480,9 @@ void Run::loop() {
     if (demo_ && system_.devMode()) {
       for (const std::string& line : demo_->notices()) DebugOverlay::instance().addLine(line);
     }
+    if (keepsSyncEdits()) {
+      for (const std::string& line : gui_.syncEditor().notices()) DebugOverlay::instance().addLine(line);
+    }
     if (system_.devMode()) slow.show(DebugOverlay::instance());
     DebugOverlay::instance().draw(system_.guiShown());           // 14. debug text
 #ifdef LH_CHECK_GL_EVERY_FRAME
@@ -446,7 +503,10 @@ void Run::loop() {
 void Run::end() {
   if (demo_) demo_->setReloadListener(nullptr);
   // Sync edits of the music view not saved are kept beside the script.
-  if (demo_ && !capture_ && system_.devMode()) gui_.syncEditor().saveUnsavedCopy(&programGuiHost(demo_));
+  if (keepsSyncEdits()) {
+    gui_.syncEditor().saveUnsavedCopy(&programGuiHost(demo_));
+    stopSignals_.restore();
+  }
   saves_.reset();
   if (capture_ && !captureError_.empty()) capture_.reset();
   if (capture_) exitCode_ = capture_->end();

@@ -122,6 +122,7 @@ int ReloadOnSave::poll(std::int64_t nowMs) {
     causes.insert(causes.end(), shaders.begin(), shaders.end());
     logEntry("reload: ", joined(causes), " changed");
     if (!scripts.empty()) {
+      syncscript::forgetOwnSave();
       demo_->reloadScript();
     } else {
       ShaderManager::instance().reloadShaders();

@@ -24,6 +24,9 @@ class InputSource {
   // A key-down edge of this frame, and a key that is down, by virtual-key code.
   virtual bool keyPressed(int vk) = 0;
   virtual bool keyHeld(int vk) = 0;
+  // A key-down edge of this frame that is not the keyboard's repeat of a
+  // key held down; a source that does not know answers keyPressed.
+  virtual bool keyPressedAnew(int vk) { return keyPressed(vk); }
   // A key-down edge of this frame made while Ctrl was down. A slow frame
   // can hold a Ctrl shortcut and a plain key, and Ctrl let go before its
   // key; a source that does not know answers with Ctrl as it is now.

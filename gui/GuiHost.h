@@ -51,6 +51,9 @@ class GuiHost : public InputSource {
  public:
   // The demo clock in milliseconds, and the frame rate.
   virtual int time() = 0;
+  // The clock runs (not paused); a paused clock may still move when the
+  // arrow keys step it, which is no playing. A host without a pause plays.
+  virtual bool playing() { return true; }
   virtual float fps() = 0;
   // The jump time, and the program's demo end (which is not the
   // production's own end time).

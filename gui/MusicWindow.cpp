@@ -86,10 +86,15 @@ bool MusicWindow::inTimeArea(int px, int py) const {
 }
 
 bool MusicWindow::update() {
-  // A drag ends with the button, wherever the mouse was let go.
-  if (!input().leftDown) dragging_ = false;
-  // The sync editor: its frame, then its keys while the mouse is over the view.
+  // A drag ends with the button, wherever the mouse was let go; outside the
+  // window no release reaches the window's handlers.
   const InputState& in = input();
+  if (!in.leftDown) {
+    dragging_ = false;
+    if (!contains(in.mouseX, in.mouseY)) syncEditor().releasedOutside(in.mouseX);
+  }
+  // The sync editor: its frame, then its keys while the mouse is over the
+  // view (Ctrl+S wherever it is).
   const bool keyTaken = editSyncFrame(in.mouseX, in.mouseY);
   return GUIWindow::update() || keyTaken;
 }
@@ -98,7 +103,8 @@ bool MusicWindow::editSyncFrame(int mx, int my) {
   SyncEditInput& editor = syncEditor();
   editor.setAxis(axis(), timeLeft(), timeRight());
   editor.frame(host());
-  return contains(mx, my) && editor.keys(mx, my, *this, host());
+  if (!contains(mx, my)) return editor.saveKey(host());
+  return editor.keys(mx, my, *this, host());
 }
 
 void MusicWindow::onDialogResult(const std::string& id, const DialogAnswer& answer) {

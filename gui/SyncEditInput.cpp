@@ -75,18 +75,30 @@ void SyncEditInput::setLanes(const std::vector<EditLane>& lanes) {
   }
 }
 
-void SyncEditInput::frame(GuiHost* program) {
+void SyncEditInput::followScript() {
   SyncManager& manager = sync_;
-  if (!generationKnown_ || manager.generation() != generation_) {
-    // The script was read again: what the undo steps hold is gone.
-    if (generationKnown_ && edit_.unsaved()) {
+  if (generationKnown_ && manager.generation() == generation_) return;
+  // The script was read again: what the undo steps hold is gone from the
+  // sync data. Edits not saved were put in a copy just before the read.
+  if (generationKnown_ && edit_.unsaved()) {
+    if (!keptWhere_.empty() && keptState_ == edit_.stateId()) {
+      show("the script was read again; the sync edits not saved are kept in " + keptWhere_, false);
+    } else {
       show("the script was read again; the sync edits not saved are gone", true);
     }
-    edit_.reset();
-    press_ = Press::None;
-    generation_ = manager.generation();
-    generationKnown_ = true;
   }
+  edit_.reset();
+  press_ = Press::None;
+  keptState_ = 0;
+  keptWhere_.clear();
+  generation_ = manager.generation();
+  generationKnown_ = true;
+}
+
+std::vector<std::string> SyncEditInput::notices() const { return notices_; }
+
+void SyncEditInput::frame(GuiHost* program) {
+  followScript();
   if (!program) return;
   const GuiMusic music = program->music();
   int end = 0;
@@ -97,12 +109,14 @@ void SyncEditInput::frame(GuiHost* program) {
   }
   edit_.setMusicEnd(end);
 
-  // A recording lasts while the music plays.
+  // A recording lasts while the music plays. A paused clock stepped on by
+  // the arrow keys moves too, but nothing is heard: that is no playing.
   const int now = program->time();
-  playing_ = now > lastTime_;
+  const bool running = program->playing();
+  playing_ = running && now > lastTime_;
   if (edit_.recording()) {
     stillFrames_ = now == lastTime_ ? stillFrames_ + 1 : 0;
-    if (now < lastTime_ || stillFrames_ >= kStillFramesToStop) {
+    if (!running || now < lastTime_ || stillFrames_ >= kStillFramesToStop) {
       edit_.endRecording();
       show("recording ended", false);
     }
@@ -266,7 +280,25 @@ void SyncEditInput::leftReleased(int mx, int my, GuiHost* program) {
   if (program) program->seekTo(static_cast<int>(std::clamp<int64_t>(axis_.timeAt(mx), 0, INT_MAX)));
 }
 
+void SyncEditInput::releasedOutside(int mx) {
+  const Press press = press_;
+  press_ = Press::None;
+  if (press == Press::Item || press == Press::Edge) {
+    edit_.endDrag();
+  } else if (press == Press::Box && std::abs(boxToX_ - boxX_) > kHitPixels) {
+    const int to = std::clamp(mx, left_, right_);
+    edit_.selectRange(boxKind_, boxLaneName_, axis_.timeAt(std::min(boxX_, to)), axis_.timeAt(std::max(boxX_, to)),
+                      shiftHeld());
+  }
+}
+
 // ---- keys -------------------------------------------------------------------
+
+bool SyncEditInput::saveKey(GuiHost* program) {
+  if (!inputSource().keyPressedWithControl('S')) return false;
+  save(program);
+  return true;
+}
 
 bool SyncEditInput::keys(int mx, int my, GUIWindow& owner, GuiHost* program) {
   InputSource& source = inputSource();
@@ -277,6 +309,9 @@ bool SyncEditInput::keys(int mx, int my, GUIWindow& owner, GuiHost* program) {
   // was when that key went down.
   auto withControl = [&](int key) { return source.keyPressedWithControl(key); };
   auto plain = [&](int key) { return source.keyPressed(key) && !source.keyPressedWithControl(key); };
+  // Keys that add a trigger act once per press: a key held down repeats,
+  // and each repeat would stack another trigger on the same spot.
+  auto fresh = [&](int key) { return plain(key) && source.keyPressedAnew(key); };
   bool taken = false;
   const EditLane* lane = laneAt(my);
   const int64_t mouseTime = axis_.timeAt(std::clamp(mx, left_, right_));
@@ -286,7 +321,9 @@ bool SyncEditInput::keys(int mx, int my, GUIWindow& owner, GuiHost* program) {
     taken = true;
   }
   if (plain('T')) {
-    if (lane && lane->kind == SyncKind::Trigger && edit_.addTrigger(lane->name, mouseTime, alt)) {
+    if (!fresh('T')) {
+      // A repeat of T held down: taken, and nothing more added.
+    } else if (lane && lane->kind == SyncKind::Trigger && edit_.addTrigger(lane->name, mouseTime, alt)) {
       show("trigger added to " + lane->name, false);
     } else {
       show("put the mouse on a trigger lane to add a trigger", false);
@@ -298,7 +335,7 @@ bool SyncEditInput::keys(int mx, int my, GUIWindow& owner, GuiHost* program) {
     taken = true;
   }
   if (plain('R')) {
-    recordKey(lane, program);
+    if (fresh('R')) recordKey(lane, program);
     taken = true;
   }
   if (withControl('Z')) {
@@ -379,6 +416,10 @@ bool SyncEditInput::save(GuiHost* program) {
   std::string where, error;
   if (!program || !program->saveSyncBlocks(edit_.changedBlocks(), false, where, error)) {
     show("could not save the sync edits: " + (program ? error : std::string("no program")), true);
+    // The script stays as it is; the edits also go into a copy, so both
+    // versions are on disk (a script changed meanwhile is read again soon).
+    const std::string reason = message_;
+    if (saveUnsavedCopy(program) && !keptWhere_.empty()) show(reason + "; the edits are kept in " + keptWhere_, false);
     return false;
   }
   edit_.markSaved();
@@ -387,13 +428,28 @@ bool SyncEditInput::save(GuiHost* program) {
 }
 
 bool SyncEditInput::saveUnsavedCopy(GuiHost* program) {
+  // After a read the sync data holds the script, not the edits: a copy
+  // made now would claim edits it does not hold.
+  if (generationKnown_ && sync_.generation() != generation_) {
+    followScript();
+    return true;
+  }
   if (edit_.dragging()) edit_.endDrag();
   if (!edit_.unsaved()) return true;
+  if (!keptWhere_.empty() && keptState_ == edit_.stateId()) return true;
   std::string where, error;
   if (!program || !program->saveSyncBlocks(edit_.changedBlocks(), true, where, error)) {
-    logEntry("sync edit: could not keep the sync edits not saved: ", program ? error : std::string("no program"));
+    copyProblem_ = program ? error : std::string("no program");
+    show("could not keep the sync edits not saved: " + copyProblem_, false);
+    logEntry("sync edit: could not keep the sync edits not saved: ", copyProblem_);
     return false;
   }
+  copyProblem_.clear();
+  if (where.empty()) return true;  // the script already holds them
+  keptState_ = edit_.stateId();
+  keptWhere_ = where;
+  show("the sync edits not saved are kept in " + where, false);
+  notices_.push_back("sync edits not saved are kept in " + where);
   logEntry("sync edit: the sync edits not saved are kept in ", where);
   return true;
 }

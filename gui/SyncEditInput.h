@@ -68,9 +68,15 @@ class SyncEditInput {
   bool leftPressed(int mx, int my);
   void leftHeld(int mx, int my);
   void leftReleased(int mx, int my, GuiHost* program);
+  // The button let go outside the window, which hears no release there: a
+  // drag ends where it was, a box selects up to the view's edge.
+  void releasedOutside(int mx);
   // Keys; true when one was taken this frame (the program's own keys are
   // then left alone for the frame, so Ctrl+S does not also mute).
   bool keys(int mx, int my, GUIWindow& owner, GuiHost* program);
+  // Ctrl+S with the mouse anywhere while the view is shown (elsewhere the
+  // program's own S would mute instead); true when it was typed.
+  bool saveKey(GuiHost* program);
   void dialogResult(const std::string& id, const std::string& text);
 
   // The selection, the drag box and the header line (snap, unsaved mark,
@@ -81,9 +87,21 @@ class SyncEditInput {
   // kept, the reason shown and logged) when it cannot.
   bool save(GuiHost* program);
   // With edits not saved, has the host write the script as it would be
-  // saved into the script's name + ".unsaved" (never over the script) and
-  // logs it. True when there was nothing to keep or it was written.
+  // saved into a copy beside it (script.txt.unsaved, or a numbered name
+  // when that one is taken; never over the script or an earlier copy) and
+  // logs and shows where. True when there was nothing to keep, the state
+  // was kept already, or it was written; false with the reason logged and
+  // in copyProblem().
   bool saveUnsavedCopy(GuiHost* program);
+  // The script is about to be read again (a reload key, an editor's save):
+  // edits not saved are kept in a copy first, since the read replaces them.
+  void keepBeforeReread(GuiHost* program) { saveUnsavedCopy(program); }
+  // Why the last copy could not be written ("" when it could).
+  const std::string& copyProblem() const { return copyProblem_; }
+  // Lines for the debug text, shown whether or not the GUI is: where edits
+  // not saved were kept, or why they could not be.
+  std::vector<std::string> notices() const;
+  void addNotice(const std::string& line) { notices_.push_back(line); }
 
   const std::string& message() const { return message_; }
   // The lanes as last drawn (tests aim the mouse with them).
@@ -100,6 +118,9 @@ class SyncEditInput {
   // R: starts a recording on the selected lane (else the one under the
   // mouse) and records the moment heard.
   void recordKey(const EditLane* lane, GuiHost* program);
+  // Forgets the undo steps when the script was read again, saying whether
+  // the edits not saved went into a copy first.
+  void followScript();
 
   democore::SyncManager& sync_;
   democore::SyncEdit edit_;
@@ -124,6 +145,11 @@ class SyncEditInput {
   bool playing_ = false;
   int64_t pendingEventTime_ = 0;
   std::string message_;
+  // The state last kept in a copy, and where: the same state is not kept twice.
+  uint64_t keptState_ = 0;
+  std::string keptWhere_;
+  std::string copyProblem_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace demogui

@@ -292,7 +292,7 @@ bool lockOutputFolder(int fd, long& holder) {
 namespace {
 
 volatile sig_atomic_t g_stopSignal = 0;
-const int kStopSignals[2] = {SIGINT, SIGTERM};
+const int kStopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void noteStopSignal(int signal) { g_stopSignal = signal; }
 
@@ -308,13 +308,13 @@ void StopSignals::install() {
   // Restarted calls: a write to ffmpeg or a wait for a buffer goes on, and
   // the frame loop sees the flag at its next end test.
   action.sa_flags = SA_RESTART;
-  for (int i = 0; i < 2; ++i) sigaction(kStopSignals[i], &action, &saved_[i]);
+  for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &action, &saved_[i]);
   installed_ = true;
 }
 
 void StopSignals::restore() {
   if (!installed_) return;
-  for (int i = 0; i < 2; ++i) sigaction(kStopSignals[i], &saved_[i], nullptr);
+  for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &saved_[i], nullptr);
   installed_ = false;
 }
 
@@ -323,6 +323,7 @@ int StopSignals::caught() { return g_stopSignal; }
 std::string StopSignals::name(int signal) {
   if (signal == SIGINT) return "SIGINT";
   if (signal == SIGTERM) return "SIGTERM";
+  if (signal == SIGHUP) return "SIGHUP";
   return "signal " + std::to_string(signal);
 }
 

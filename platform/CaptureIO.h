@@ -69,9 +69,12 @@ bool lockOutputFile(int fd, long& holder);
 // /proc/locks.
 bool lockOutputFolder(int fd, long& holder);
 
-// Ctrl+C (SIGINT) and a terminate request (SIGTERM) while a capture runs:
-// instead of ending the process on the spot, with a partial output left
-// behind, the signal is noted and the capture ends as a failed one does.
+// Ctrl+C (SIGINT), a terminate request (SIGTERM) and the terminal going
+// away (SIGHUP) while a capture runs, or while developer mode may hold
+// sync edits not saved: instead of ending the process on the spot, with a
+// partial output left behind or the edits lost, the signal is noted and
+// the frame loop ends the run through its normal end (a capture as a
+// failed one; developer mode keeping the edits in a copy).
 // The handler only stores the signal's number (async-signal-safe); the
 // frame loop asks for it once per frame.
 class StopSignals {
@@ -81,18 +84,18 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
   ~StopSignals() { restore(); }
 
-  // Catches the two signals until restore; forgets any noted earlier.
+  // Catches the three signals until restore; forgets any noted earlier.
   void install();
   // Gives the signals their earlier handling back.
   void restore();
   // The signal that asked to stop since install, or 0.
   static int caught();
-  // "SIGINT", "SIGTERM" or "signal N".
+  // "SIGINT", "SIGTERM", "SIGHUP" or "signal N".
   static std::string name(int signal);
 
  private:
   bool installed_ = false;
-  struct sigaction saved_[2] = {};  // SIGINT, SIGTERM
+  struct sigaction saved_[3] = {};  // SIGINT, SIGTERM, SIGHUP
 };
 
 // The X display going away (its server ended, say by the same Ctrl+C that

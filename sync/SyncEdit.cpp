@@ -8,12 +8,14 @@ namespace democore {
 
 namespace {
 
+bool sameTrigger(const Trigger& x, const Trigger& y) {
+  return x.time == y.time && x.length == y.length && x.power == y.power;
+}
+
 bool sameTriggers(const TriggerList& a, const TriggerList& b) {
   if (a.triggers.size() != b.triggers.size()) return false;
   for (size_t i = 0; i < a.triggers.size(); ++i) {
-    const Trigger& x = a.triggers[i];
-    const Trigger& y = b.triggers[i];
-    if (x.time != y.time || x.length != y.length || x.power != y.power) return false;
+    if (!sameTrigger(a.triggers[i], b.triggers[i])) return false;
   }
   return true;
 }
@@ -235,8 +237,56 @@ void SyncEdit::store(SyncKind kind, const std::string& name, const std::optional
   }
 }
 
+void SyncEdit::trim(Change& change) {
+  if (change.kind != SyncKind::Trigger || !change.listBefore || !change.listAfter) return;
+  const std::vector<Trigger>& before = change.listBefore->triggers;
+  const std::vector<Trigger>& after = change.listAfter->triggers;
+  size_t prefix = 0;
+  while (prefix < before.size() && prefix < after.size() && sameTrigger(before[prefix], after[prefix])) ++prefix;
+  size_t suffix = 0;
+  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+         sameTrigger(before[before.size() - 1 - suffix], after[after.size() - 1 - suffix])) {
+    ++suffix;
+  }
+  change.prefix = prefix;
+  change.removed.assign(before.begin() + static_cast<std::ptrdiff_t>(prefix),
+                        before.end() - static_cast<std::ptrdiff_t>(suffix));
+  change.added.assign(after.begin() + static_cast<std::ptrdiff_t>(prefix),
+                      after.end() - static_cast<std::ptrdiff_t>(suffix));
+  change.listBefore.reset();
+  change.listAfter.reset();
+  change.trimmed = true;
+}
+
+std::optional<TriggerList> SyncEdit::listOf(const Change& change, bool after) const {
+  if (!change.trimmed) return after ? change.listAfter : change.listBefore;
+  // The manager holds the other side: its differing part is swapped.
+  std::optional<TriggerList> list = currentList(change.name);
+  if (!list) return list;
+  const std::vector<Trigger>& from = after ? change.removed : change.added;
+  const std::vector<Trigger>& to = after ? change.added : change.removed;
+  std::vector<Trigger>& triggers = list->triggers;
+  const auto first = triggers.begin() + static_cast<std::ptrdiff_t>(std::min(change.prefix, triggers.size()));
+  const auto last = first + static_cast<std::ptrdiff_t>(std::min(from.size(), static_cast<size_t>(triggers.end() - first)));
+  triggers.insert(triggers.erase(first, last), to.begin(), to.end());
+  return list;
+}
+
+size_t SyncEdit::heldTriggers() const {
+  size_t held = 0;
+  for (const Step& step : steps_) {
+    for (const Change& change : step.changes) {
+      held += change.removed.size() + change.added.size();
+      held += change.listBefore ? change.listBefore->triggers.size() : 0;
+      held += change.listAfter ? change.listAfter->triggers.size() : 0;
+    }
+  }
+  return held;
+}
+
 void SyncEdit::pushStep(Step step) {
   steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
+  for (Change& change : step.changes) trim(change);
   step.id = nextId_++;
   for (const Change& change : step.changes) touched_.insert({change.kind, change.name});
   steps_.push_back(std::move(step));
@@ -498,8 +548,15 @@ void SyncEdit::record(int64_t t) {
   Trigger trigger;
   trigger.time = clampTime(t);
   defaultsFor(*list, trigger.time, trigger.length, trigger.power);
+  // Equal times keep their order, so the new one goes after every trigger
+  // at or before its time; the selected triggers after it move up by one,
+  // and the selection keeps holding the same triggers.
+  const int at = list->passedCount(trigger.time);
   list->add(trigger);
   manager_.addTriggerList(recordList_, *list);
+  for (SyncItem& item : selection_) {
+    if (item.kind == SyncKind::Trigger && item.name == recordList_ && item.index >= at) ++item.index;
+  }
 }
 
 void SyncEdit::endRecording() {
@@ -514,7 +571,7 @@ bool SyncEdit::undo() {
   if (done_ == 0) return false;
   const Step& step = steps_[--done_];
   for (const Change& change : step.changes) {
-    store(change.kind, change.name, change.listBefore, change.eventBefore);
+    store(change.kind, change.name, listOf(change, false), change.eventBefore);
     touched_.insert({change.kind, change.name});
   }
   selection_ = step.selectionBefore;
@@ -526,7 +583,7 @@ bool SyncEdit::redo() {
   if (done_ >= steps_.size()) return false;
   const Step& step = steps_[done_++];
   for (const Change& change : step.changes) {
-    store(change.kind, change.name, change.listAfter, change.eventAfter);
+    store(change.kind, change.name, listOf(change, true), change.eventAfter);
     touched_.insert({change.kind, change.name});
   }
   selection_ = step.selectionAfter;

@@ -8,6 +8,13 @@
 // lists and events it changed as they were before and after; a drag or a
 // recording is one step however many times it moved or recorded.
 //
+// A step keeps only what changed: of a list that exists before and after,
+// the triggers that differ between the first and the last one that
+// changed (a trigger added to a list of 100,000 keeps one trigger); of a
+// list created or deleted, the whole list on the side where it exists.
+// With kUndoLimit steps the undo history is bounded by 500 such changes,
+// whatever the lists' lengths.
+//
 // Times snap to the beat grid of the tempo (beats from time 0, as the sync
 // manager counts them) at 1, 1/2, 1/4 or 1/8 of a beat, or are placed freely
 // at whole milliseconds; nothing is placed before 0 or past the music's end.
@@ -20,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sync/SyncManager.h"
@@ -148,6 +156,9 @@ class SyncEdit {
   bool undo();
   bool redo();
   size_t undoDepth() const { return done_; }
+  // The triggers the undo steps hold, all steps together (what their
+  // memory grows with).
+  size_t heldTriggers() const;
 
   // ---- saving ----
   // Edits not yet saved: the state differs from the one last saved (undoing
@@ -155,6 +166,9 @@ class SyncEdit {
   bool unsaved() const;
   // Every list and event touched since the last save, as it stands now.
   std::vector<SyncBlockState> changedBlocks() const;
+  // Names the current state: equal ids are equal states (undoing back
+  // gives the earlier id again); a drag under way is no state yet (0).
+  uint64_t stateId() const { return drag_ == Drag::None ? topId() : 0; }
   // The current state is what the script now holds.
   void markSaved();
   // Forgets the undo steps and the selection (a new script was read).
@@ -163,11 +177,31 @@ class SyncEdit {
  private:
   enum class Drag { None, Move, Edge, Power, Record };
   struct Change {
+    Change(SyncKind kind, std::string name, std::optional<TriggerList> listBefore, std::optional<TriggerList> listAfter,
+           std::optional<Event> eventBefore, std::optional<Event> eventAfter)
+        : kind(kind),
+          name(std::move(name)),
+          listBefore(std::move(listBefore)),
+          listAfter(std::move(listAfter)),
+          eventBefore(std::move(eventBefore)),
+          eventAfter(std::move(eventAfter)) {}
     SyncKind kind;
     std::string name;
     std::optional<TriggerList> listBefore, listAfter;
     std::optional<Event> eventBefore, eventAfter;
+    // Once kept (pushStep), a list present on both sides holds only the
+    // part that differs: from `prefix` on, `removed` became `added`, and
+    // the full lists above are dropped.
+    bool trimmed = false;
+    size_t prefix = 0;
+    std::vector<Trigger> removed, added;
   };
+  // Drops the full lists of a change whose list exists on both sides,
+  // keeping the differing part.
+  static void trim(Change& change);
+  // The list on one side of a change, rebuilt from the list the manager
+  // holds (on the other side) when the change was trimmed.
+  std::optional<TriggerList> listOf(const Change& change, bool after) const;
   struct Step {
     std::vector<Change> changes;
     std::vector<SyncItem> selectionBefore, selectionAfter;

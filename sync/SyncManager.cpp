@@ -116,6 +116,8 @@ void SyncManager::clear() {
   beats_.clear();
   triggerLists_.clear();
   events_.clear();
+  missingLists_.clear();
+  missingEvents_.clear();
   ++generation_;
 }
 
@@ -128,11 +130,13 @@ void SyncManager::addBeat(const std::string& name, const Beat& beat) {
 void SyncManager::addTriggerList(const std::string& name, const TriggerList& list) {
   TriggerList& stored = triggerLists_[name] = list;
   stored.name = name;
+  missingLists_.erase(name);
 }
 
 void SyncManager::addEvent(const std::string& name, const Event& event) {
   Event& stored = events_[name] = event;
   stored.name = name;
+  missingEvents_.erase(name);
 }
 
 const Beat* SyncManager::getBeat(const std::string& name) const {
@@ -157,7 +161,7 @@ bool SyncManager::removeEvent(const std::string& name) { return events_.erase(na
 const TriggerList& SyncManager::getTriggerList(const std::string& name) const {
   const auto it = triggerLists_.find(name);
   if (it != triggerLists_.end()) return it->second;
-  logEntry("Cannot find triggers ", name, "!");
+  if (missingLists_.insert(name).second) logEntry("Cannot find triggers ", name, "!");
   // No triggers: value and count read 0 at every time.
   static const TriggerList kNoTriggers;
   return kNoTriggers;
@@ -166,7 +170,7 @@ const TriggerList& SyncManager::getTriggerList(const std::string& name) const {
 const Event& SyncManager::getEvent(const std::string& name) const {
   const auto it = events_.find(name);
   if (it != events_.end()) return it->second;
-  logEntry("Cannot find event ", name, "!");
+  if (missingEvents_.insert(name).second) logEntry("Cannot find event ", name, "!");
   // Starts at the last representable moment and lasts as long again, so its
   // progress reads 0 and it has not ended at any demo time.
   static const Event kNeverStarts = [] {

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,9 @@ class SyncManager {
   bool removeEvent(const std::string& name);
   // The list or event; a missing name logs "Cannot find triggers NAME!" or
   // "Cannot find event NAME!" and returns an empty list or an event that
-  // never starts.
+  // never starts. Scenes ask every frame: a name is logged once until it
+  // is held again or the sync data is cleared (a new script read), not
+  // once a frame.
   const TriggerList& getTriggerList(const std::string& name) const;
   const Event& getEvent(const std::string& name) const;
 
@@ -163,6 +166,8 @@ class SyncManager {
   std::map<std::string, Beat> beats_;
   std::map<std::string, TriggerList> triggerLists_;
   std::map<std::string, Event> events_;
+  // Names already logged as missing (see getTriggerList); lookups are const.
+  mutable std::set<std::string> missingLists_, missingEvents_;
   std::function<int()> clock_;
   int time_ = 0;
   unsigned generation_ = 0;

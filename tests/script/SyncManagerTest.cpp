@@ -180,6 +180,27 @@ TEST(EventTest, EventNearTheEndOfTimeDoesNotOverflow) {
   EXPECT_NEAR(e.progress(INT_MAX), 0.1f, 1e-3f);
 }
 
+// Scenes look their names up every frame: a missing one is logged once, and
+// once more only after it was there again or a new script was read.
+TEST_F(SyncManagerTest, AMissingNameIsLoggedOnceNotEveryFrame) {
+  for (int frame = 0; frame < 60; ++frame) {
+    sync.getEvent("verse");
+    sync.getTriggerList("kicks");
+  }
+  EXPECT_EQ(log.occurrences("Cannot find event verse!"), 1);
+  EXPECT_EQ(log.occurrences("Cannot find triggers kicks!"), 1);
+  // Made and deleted again (the music view's Delete): logged once more.
+  sync.addEvent("verse", eventAt(0, 10));
+  sync.removeEvent("verse");
+  sync.getEvent("verse");
+  sync.getEvent("verse");
+  EXPECT_EQ(log.occurrences("Cannot find event verse!"), 2);
+  // A new script: its first frame says what it lacks.
+  sync.clear();
+  sync.getTriggerList("kicks");
+  EXPECT_EQ(log.occurrences("Cannot find triggers kicks!"), 2);
+}
+
 TEST_F(SyncManagerTest, MissingNamesLogAndReadAsNeutralWithoutCreatingEntries) {
   now = 5000;
   EXPECT_EQ(sync.triggerValue("camtrigger"), 0.0f);

@@ -16,6 +16,7 @@ class FakeInput : public demogui::InputSource {
   int windowHeight() override { return height; }
   bool keyPressed(int vk) override { return pressed.count(vk) > 0; }
   bool keyHeld(int vk) override { return held.count(vk) > 0; }
+  bool keyPressedAnew(int vk) override { return keyPressed(vk) && repeated.count(vk) == 0; }
 
   float x = 0.0f;
   float y = 0.0f;
@@ -25,4 +26,5 @@ class FakeInput : public demogui::InputSource {
   int height = 600;
   std::set<int> pressed;
   std::set<int> held;
+  std::set<int> repeated;  // pressed keys that are the keyboard's repeat
 };

@@ -14,6 +14,7 @@
 #include "app/Demo.h"
 #include "app/DemoGuiHost.h"
 #include "app/DemoSystem.h"
+#include "base/Files.h"
 #include "base/Keys.h"
 #include "base/Log.h"
 #include "gui/GUIDialogs.h"
@@ -267,6 +268,98 @@ TEST_F(MusicViewEdit, ANewListThroughTheNameDialogAndTheUnsavedCopyAtQuit) {
   EXPECT_EQ(readFile(path), kScript);
   EXPECT_NE(readFile(path + ".unsaved").find("trigger " + typed + "\n{\n}\n"), std::string::npos);
   EXPECT_NE(log.str().find("kept in " + path + ".unsaved"), std::string::npos) << log.str();
+}
+
+// A key held down repeats; each repeat would stack a trigger on the last.
+// T and R add one trigger a press, while the clock plays on.
+TEST_F(MusicViewEdit, AKeyHeldDownAddsOneTriggerAPress) {
+  struct Held {
+    int key;
+    const char* what;
+  } keys[] = {{'T', "T adds"}, {'R', "R records"}};
+  int t = 6000;
+  for (const Held& held : keys) {
+    SCOPED_TRACE(held.what);
+    programGui().syncEditor().edit().select({SyncKind::Trigger, "hits", 0}, false);
+    moveTo(xOf(2700), laneMiddle("hits"));
+    const int before = hits().count();
+    for (int i = 0; i < 20; ++i) {
+      DemoSystem::instance().timer().seek(t += 16);
+      if (i > 0) fake.repeated.insert(held.key);
+      key(held.key);
+    }
+    fake.repeated.clear();
+    programGui().syncEditor().edit().endRecording();
+    EXPECT_EQ(hits().count(), before + 1);
+  }
+}
+
+// Ctrl+S saves with the mouse anywhere while the view is shown; over the
+// scene it used to reach the program as a bare S, which mutes.
+TEST_F(MusicViewEdit, CtrlSSavesWhereverTheMouseIs) {
+  moveTo(xOf(2700), laneMiddle("hits"));
+  key('T');
+  ASSERT_EQ(hits().count(), 3);
+  moveTo(400, 20);
+  ASSERT_FALSE(window->contains(400, 20));
+  key('S', {vk::Control});
+  EXPECT_TRUE(taken) << "the program's own keys saw the frame";
+  EXPECT_FALSE(programGui().syncEditor().edit().unsaved());
+  const std::string added = syncscript::formatTriggerLine(hits().triggers[2]) + "\n";
+  EXPECT_NE(readFile(path).find(added), std::string::npos) << readFile(path);
+}
+
+// A drag let go outside the window (which hears no release there) ends:
+// the next click on the lane does not move the tick again.
+TEST_F(MusicViewEdit, ADragLetGoOutsideTheWindowEnds) {
+  const int hitsY = laneMiddle("hits");
+  press(xOf(1000), hitsY);
+  moveTo(xOf(1000) + 13, hitsY);
+  moveTo(xOf(1000) + 26, hitsY);
+  ASSERT_EQ(hits().triggers[0].time, 1500);
+  moveTo(xOf(1000) + 26, 20);
+  ASSERT_FALSE(window->contains(xOf(1000) + 26, 20));
+  release();
+  EXPECT_FALSE(programGui().syncEditor().edit().dragging());
+  // A click on empty lane space far on.
+  press(xOf(3500), hitsY);
+  moveTo(xOf(3500) + 1, hitsY);
+  release();
+  EXPECT_EQ(hits().triggers[0].time, 1500);
+  EXPECT_EQ(hits().triggers[1].time, 2000);
+}
+
+// Paused, the clock still moves while Right is held (each step a seek), but
+// nothing plays: R records nothing.
+TEST_F(MusicViewEdit, RRecordsNothingWhileThePausedClockIsSteppedOn) {
+  programGui().syncEditor().edit().select({SyncKind::Trigger, "hits", 0}, false);
+  moveTo(xOf(2700), laneMiddle("hits"));
+  DemoSystem::instance().setPaused(true);
+  int t = 6000;
+  for (int i = 0; i < 4; ++i) {
+    DemoSystem::instance().timer().seek(t += 100);
+    frame();
+  }
+  DemoSystem::instance().timer().seek(t += 100);
+  key('R');
+  EXPECT_FALSE(programGui().syncEditor().edit().recording());
+  EXPECT_EQ(hits().count(), 2);
+  EXPECT_TRUE(shows("recording needs the music playing"));
+  DemoSystem::instance().setPaused(false);
+}
+
+// Under --data DIR the script is DIR/script.txt, and the messages say so
+// rather than data/script.txt, which is not where anything was written.
+TEST_F(MusicViewEdit, MessagesNameTheScriptWhereItIsFound) {
+  files::setDataFolder(folder.path().string());
+  auto dataDemo = std::make_unique<ScriptDemo>("data/script.txt");
+  DemoGuiHost dataHost(dataDemo.get());
+  moveTo(xOf(2700), laneMiddle("hits"));
+  key('T');
+  EXPECT_TRUE(programGui().syncEditor().save(&dataHost));
+  files::setDataFolder("");
+  EXPECT_NE(log.str().find("sync edits saved to " + path), std::string::npos) << log.str();
+  EXPECT_EQ(log.str().find("data/script.txt"), std::string::npos) << log.str();
 }
 
 }  // namespace

@@ -5,10 +5,16 @@
 // script.txt.unsaved; and one edit of each kind (move, power, resize, add,
 // delete, undo, redo, unsnapped with Alt, record, new event, new list) goes
 // through the real mouse and keys.
+//
+// Edits not saved are never lost without a word: every way the script is
+// read again, or the run ends (Escape, a signal), keeps them in a copy that
+// earlier copies never give way to, and a copy that cannot be written
+// makes Escape ask again instead of quitting.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -333,6 +339,274 @@ TEST(ProgramSyncEdit, EachKindOfEditThroughTheRealMouseAndKeys) {
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_FALSE(fs::exists(folder.path() / "run/data/script.txt.unsaved"));
   EXPECT_EQ(program.logText().find("reload: "), std::string::npos) << program.logText();
+}
+
+// ---- edits not saved -------------------------------------------------------
+
+// The number of times `text` stands in the log.
+size_t countInLog(const LiveProgram& program, const std::string& text) {
+  const std::string log = program.logText();
+  size_t count = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+// T on the probe lane, right of the now line, and waits until the header
+// marks the edit unsaved.
+void addUnsavedTrigger(RunningEditor& editor) {
+  EditSession session(editor.screen, editor.script());
+  ASSERT_TRUE(session.moveTo(kNowX + 50, kLaneY));
+  editor.screen.xdotool("key t");
+  ASSERT_TRUE(waitForScreen(editor.screen, 120, unsavedShown)) << "no unsaved edit shown after T";
+}
+
+const char* const kKeptLine = "sync edit: the sync edits not saved are kept in data/script.txt.unsaved";
+
+// Whatever reads the script again, the edits not saved go into the copy
+// first, the copy holds them (it is not the script again), and quitting
+// afterwards claims nothing more.
+TEST(ProgramSyncEdit, EveryWayOfReadingTheScriptAgainKeepsTheUnsavedEditsFirst) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  struct Way {
+    const char* name;
+    const char* keys;       // typed in the window, or
+    const char* appended;   // what an editor adds to the script
+    bool hideGui;           // Tab first: the music view is not drawn
+  } ways[] = {
+      {"an editor's save elsewhere", nullptr, "\n# a note typed in an editor\n", false},
+      {"an editor's save with a new parse error", nullptr, "\nnamespace broken\n{\nx\n}\n", false},
+      {"F1", "F1", nullptr, false},
+      {"F2", "F2", nullptr, false},
+      {"J", "j", nullptr, false},
+      {"F1 with the GUI hidden", "F1", nullptr, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    RunningEditor editor("syncreread", kSync);
+    const fs::path script = editor.script();
+    ASSERT_NO_FATAL_FAILURE(editor.start());
+    LiveProgram& program = *editor.program;
+    ASSERT_NO_FATAL_FAILURE(addUnsavedTrigger(editor));
+    if (way.hideGui) {
+      editor.screen.xdotool("key Tab");
+      ASSERT_TRUE(waitForScreen(editor.screen, 120, [](const Screenshot& shot) { return !guiShown(shot); }));
+    }
+    const std::string before = readFile(script);
+    if (way.keys) editor.screen.xdotool(std::string("key ") + way.keys);
+    if (way.appended) writeFile(script, before + way.appended);
+    ASSERT_TRUE(program.waitForLog(kKeptLine, 120)) << program.logText();
+    const std::string copy = readFile(editor.folder.path() / "run/data/script.txt.unsaved");
+    const std::string kept = blockOf(copy, "trigger probe");
+    EXPECT_TRUE(std::regex_match(kept, std::regex("[0-9]+ 300\n"))) << copy;
+    EXPECT_NE(copy, readFile(script));
+    EXPECT_EQ(blockOf(readFile(script), "trigger probe"), "");
+
+    editor.screen.xdotool("key Escape");
+    ASSERT_TRUE(program.wait(120)) << program.logText();
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(countInLog(program, "the sync edits not saved are kept in"), 1u) << program.logText();
+    EXPECT_EQ(program.logText().find("are gone"), std::string::npos) << program.logText();
+    EXPECT_FALSE(fs::exists(editor.folder.path() / "run/data/script.txt.unsaved-2"));
+  }
+}
+
+// Ctrl+C, a kill or a closed terminal end the run through its normal end:
+// the edits are kept and the status still says which signal it was.
+TEST(ProgramSyncEdit, ASignalKeepsTheUnsavedEditsAndEndsTheRunCleanly) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  struct Stop {
+    int signal;
+    const char* name;
+  } stops[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    RunningEditor editor("syncsignal", kSync);
+    ASSERT_NO_FATAL_FAILURE(editor.start());
+    LiveProgram& program = *editor.program;
+    ASSERT_NO_FATAL_FAILURE(addUnsavedTrigger(editor));
+    program.sendSignal(stop.signal);
+    ASSERT_TRUE(program.wait(120)) << program.logText();
+    EXPECT_EQ(program.exitCode(), 128 + stop.signal);
+    EXPECT_NE(program.logText().find(std::string("stopped by ") + stop.name + ": quitting"), std::string::npos)
+        << program.logText();
+    EXPECT_NE(program.logText().find(kKeptLine), std::string::npos) << program.logText();
+    // The normal end ran: the production stopped and said so.
+    EXPECT_NE(program.logText().find("demo quitting.."), std::string::npos) << program.logText();
+    const std::string kept = blockOf(readFile(editor.folder.path() / "run/data/script.txt.unsaved"), "trigger probe");
+    EXPECT_TRUE(std::regex_match(kept, std::regex("[0-9]+ 300\n"))) << kept;
+  }
+}
+
+// A copy left by an earlier run is named at the start, with what to do,
+// and the next copy takes a name of its own.
+TEST(ProgramSyncEdit, AnEarlierCopyIsNamedAtTheStartAndNeverWrittenOver) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  RunningEditor editor("synccopies", kSync);
+  const fs::path earlier = editor.folder.path() / "run/data/script.txt.unsaved";
+  writeFile(earlier, "the edits of an earlier run\n");
+  ASSERT_NO_FATAL_FAILURE(editor.start());
+  LiveProgram& program = *editor.program;
+  EXPECT_NE(program.logText().find("sync edit: data/script.txt.unsaved holds sync edits not saved in an earlier run: "
+                                   "compare it with data/script.txt and copy back what you want, then delete it"),
+            std::string::npos)
+      << program.logText();
+  ASSERT_NO_FATAL_FAILURE(addUnsavedTrigger(editor));
+  editor.screen.xdotool("key Escape");
+  ASSERT_TRUE(program.wait(120)) << program.logText();
+  EXPECT_EQ(readFile(earlier), "the edits of an earlier run\n");
+  EXPECT_NE(program.logText().find("the sync edits not saved are kept in data/script.txt.unsaved-2"),
+            std::string::npos)
+      << program.logText();
+  const std::string kept = blockOf(readFile(editor.folder.path() / "run/data/script.txt.unsaved-2"), "trigger probe");
+  EXPECT_TRUE(std::regex_match(kept, std::regex("[0-9]+ 300\n"))) << kept;
+}
+
+// The list's block has its brace on the header line, which the writer does
+// not guess at: neither a save nor a copy can hold the edit. The first
+// Escape tells why and the run goes on; the second quits.
+TEST(ProgramSyncEdit, EscapeAsksOnceWhenTheUnsavedEditsCannotBeKept) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  RunningEditor editor("syncnocopy", "\nbpm beat\n{\nbpm = 120\n}\ntrigger probe {\n}\n");
+  ASSERT_NO_FATAL_FAILURE(editor.start());
+  LiveProgram& program = *editor.program;
+  EditSession session(editor.screen, editor.script());
+  ASSERT_NO_FATAL_FAILURE(addUnsavedTrigger(editor));
+  editor.screen.xdotool("key Escape");
+  ASSERT_TRUE(program.waitForLog("Ctrl+S to save them, or Escape again to quit without them", 120))
+      << program.logText();
+  EXPECT_NE(program.logText().find("has no \"{\" line after its name"), std::string::npos) << program.logText();
+  // Still running: the clock in the title moves on.
+  const int asked = session.titleTime();
+  bool movedOn = false;
+  for (int i = 0; i < 240 && !movedOn; ++i) {
+    movedOn = session.titleTime() > asked;
+    if (!movedOn) sleepMs(250);
+  }
+  EXPECT_TRUE(movedOn) << "the run did not go on after the first Escape";
+  EXPECT_EQ(program.logText().find("demo quitting.."), std::string::npos) << program.logText();
+  editor.screen.xdotool("key Escape");
+  ASSERT_TRUE(program.wait(120)) << program.logText();
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_FALSE(fs::exists(editor.folder.path() / "run/data/script.txt.unsaved"));
+}
+
+// The program's own save is what it holds: an editor's broken save that
+// makes it go back to its last good version goes back to that save, and
+// the next save keeps what the first one wrote.
+TEST(ProgramSyncEdit, AnOwnSaveIsTheLastGoodVersionABrokenReloadGoesBackTo) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  RunningEditor editor("syncgood", kSync);
+  const fs::path script = editor.script();
+  ASSERT_NO_FATAL_FAILURE(editor.start());
+  LiveProgram& program = *editor.program;
+  EditSession session(editor.screen, script);
+  ASSERT_TRUE(session.moveTo(kNowX + 50, kLaneY));
+  editor.screen.xdotool("key t");
+  ASSERT_TRUE(session.saveUntil([](const std::string& text) { return !blockOf(text, "trigger probe").empty(); }))
+      << program.logText();
+  const std::string first = blockOf(readFile(script), "trigger probe");
+  writeFile(script, readFile(script) + "\nnamespace broken\n{\nx\n}\n");
+  ASSERT_TRUE(program.waitForLog("has a new parse error: keeping its last good version", 120)) << program.logText();
+  // One more trigger a beat on, and Ctrl+S.
+  ASSERT_TRUE(session.moveTo(kNowX + 100, kLaneY));
+  editor.screen.xdotool("key t");
+  ASSERT_TRUE(session.saveUntil([&](const std::string& text) {
+    const std::string block = blockOf(text, "trigger probe");
+    return std::count(block.begin(), block.end(), '\n') == 2;
+  })) << readFile(script) << program.logText();
+  EXPECT_EQ(blockOf(readFile(script), "trigger probe").rfind(first, 0), 0u) << readFile(script);
+  // The editor's lines stay too.
+  EXPECT_NE(readFile(script).find("namespace broken"), std::string::npos);
+  editor.screen.xdotool("key Escape");
+  ASSERT_TRUE(program.wait(120)) << program.logText();
+}
+
+// The program's own save is skipped by the watcher only until the script
+// is read again: an editor's change and its undo back to that save are
+// both read, so the view never disagrees with the file.
+TEST(ProgramSyncEdit, AnEditorsUndoBackToTheProgramsSaveIsReadAgain) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  RunningEditor editor("syncundo", kSync);
+  const fs::path script = editor.script();
+  ASSERT_NO_FATAL_FAILURE(editor.start());
+  LiveProgram& program = *editor.program;
+  EditSession session(editor.screen, script);
+  ASSERT_TRUE(session.moveTo(kNowX + 50, kLaneY));
+  editor.screen.xdotool("key t");
+  ASSERT_TRUE(session.saveUntil([](const std::string& text) { return !blockOf(text, "trigger probe").empty(); }))
+      << program.logText();
+  const std::string saved = readFile(script);
+  writeFile(script, saved + "\n# an editor's line\n");
+  ASSERT_TRUE(program.waitForLog("reload: ", 120)) << program.logText();
+  const size_t reloads = countInLog(program, "reload: ");
+  writeFile(script, saved);
+  bool readAgain = false;
+  for (int i = 0; i < 480 && !readAgain; ++i) {
+    readAgain = countInLog(program, "reload: ") > reloads;
+    if (!readAgain) sleepMs(250);
+  }
+  EXPECT_TRUE(readAgain) << program.logText();
+  editor.screen.xdotool("key Escape");
+  ASSERT_TRUE(program.wait(120)) << program.logText();
+}
+
+// ---- keys and drags through the real window ---------------------------------
+
+// Held at the jump time: a drag let go above the view still ends (the next
+// click on the lane moves nothing); Ctrl+S with the mouse over the scene
+// saves (it used to reach the program as S, which mutes); T held down adds
+// one trigger, not one a key repeat.
+TEST(ProgramSyncEdit, ADragLetGoAboveTheViewCtrlSOverTheSceneAndTHeldDown) {
+  if (!xvfbAndXdotoolAvailable()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  RunningEditor editor("synckeys", "\nbpm beat\n{\nbpm = 120\n}\ntrigger probe\n{\n60500 300\n}\n");
+  const fs::path script = editor.script();
+  ASSERT_NO_FATAL_FAILURE(editor.start());
+  const PrivateDisplay& screen = editor.screen;
+  LiveProgram& program = *editor.program;
+  EditSession session(screen, script);
+  screen.xdotool("key space");
+  screen.xdotool("key j");
+  bool held = false;
+  for (int i = 0; i < 240 && !held; ++i) {
+    sleepMs(500);
+    held = session.titleTime() == kHeld;
+  }
+  ASSERT_TRUE(held) << "not held at " << kHeld << " but at " << session.titleTime();
+
+  // The tick dragged a beat on, then the mouse goes above the view and lets go.
+  ASSERT_TRUE(session.moveTo(xAt(60500), kLaneY));
+  screen.xdotool("mousedown 1");
+  ASSERT_TRUE(session.moveTo(xAt(60500) + 1, kLaneY));
+  ASSERT_TRUE(session.moveTo(xAt(61000), kLaneY));
+  ASSERT_TRUE(session.moveTo(xAt(61000), 40));
+  screen.xdotool("mouseup 1");
+  ASSERT_TRUE(session.moveTo(xAt(61000) + 1, 40));
+  // A click on empty lane space further on.
+  ASSERT_TRUE(session.click(xAt(62500), kLaneY));
+  // Ctrl+S with the mouse over the scene.
+  ASSERT_TRUE(session.moveTo(400, 40));
+  ASSERT_TRUE(session.saveUntilBlock("trigger probe", "61000 300\n")) << session.block("trigger probe");
+
+  // Playing, T held on the lane while the demo plays two seconds on.
+  screen.xdotool("key space");
+  ASSERT_TRUE(session.moveTo(xAt(62000), kLaneY));
+  const int from = session.titleTime();
+  screen.xdotool("keydown t");
+  bool played = false;
+  for (int i = 0; i < 480 && !played; ++i) {
+    played = session.titleTime() > from + 2000;
+    if (!played) sleepMs(100);
+  }
+  screen.xdotool("keyup t");
+  ASSERT_TRUE(played) << "the demo did not play on";
+  ASSERT_TRUE(session.saveUntil([](const std::string& text) {
+    const std::string block = blockOf(text, "trigger probe");
+    return std::count(block.begin(), block.end(), '\n') >= 2;
+  })) << session.block("trigger probe") << program.logText();
+  const std::string block = session.block("trigger probe");
+  EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 2) << block;
+  screen.xdotool("key Escape");
+  ASSERT_TRUE(program.wait(120)) << program.logText();
 }
 
 }  // namespace

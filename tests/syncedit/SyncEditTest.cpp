@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -284,6 +285,57 @@ TEST_F(SyncEditTest, RecordingAddsUnsnappedTriggersAsOneUndoStep) {
   EXPECT_EQ(state(), before);
   EXPECT_TRUE(edit.redo());
   EXPECT_EQ(times(triggers("taps")), "0 1013 1527 2044 10000");
+}
+
+// A selected trigger stays selected while triggers are recorded before it
+// in the list: the selection names the trigger, not the place it had.
+TEST_F(SyncEditTest, TheSelectionFollowsItsTriggerWhileEarlierOnesAreRecorded) {
+  edit.select(trig(2), false);  // 4000
+  ASSERT_TRUE(edit.beginRecording("hits"));
+  edit.record(1500);
+  edit.record(500);
+  edit.record(6000);  // after it: nothing moves
+  edit.endRecording();
+  ASSERT_EQ(edit.selection().size(), 1u);
+  int time = 0, length = 0;
+  float power = 0.0f;
+  ASSERT_TRUE(edit.itemValues(edit.selection()[0], time, length, power));
+  EXPECT_EQ(time, 4000);
+  // Delete removes that one and no other.
+  ASSERT_TRUE(edit.deleteSelection());
+  std::vector<int> times;
+  for (const Trigger& t : triggers()) times.push_back(t.time);
+  EXPECT_EQ(times, (std::vector<int>{500, 1000, 1500, 2000, 6000}));
+  // Undo puts the selection back on it as well.
+  ASSERT_TRUE(edit.undo());
+  ASSERT_TRUE(edit.itemValues(edit.selection()[0], time, length, power));
+  EXPECT_EQ(time, 4000);
+}
+
+// Undo keeps what changed, not copies of the list: the 500 steps kept of
+// 600 triggers added to a list of 100,000 hold 500 triggers, and undoing
+// them all gives back the list as it was after the first 100.
+TEST_F(SyncEditTest, UndoHoldsWhatChangedNotCopiesOfTheList) {
+  std::vector<Trigger> many;
+  for (int i = 0; i < 100000; ++i) many.push_back({i * 10, 5, 1.0f});
+  setList("hits", many);
+  edit.setMusicEnd(2000000);
+  for (int i = 0; i < 600; ++i) ASSERT_TRUE(edit.addTrigger("hits", 500000 + i * 7, true));
+  EXPECT_EQ(triggers().size(), 100600u);
+  EXPECT_EQ(edit.heldTriggers(), SyncEdit::kUndoLimit);
+  const std::string added = state();
+  while (edit.undo()) {
+  }
+  std::vector<int> times;
+  for (const Trigger& t : triggers()) times.push_back(t.time);
+  std::vector<int> expected;
+  for (const Trigger& t : many) expected.push_back(t.time);
+  for (int i = 0; i < 100; ++i) expected.push_back(500000 + i * 7);
+  std::stable_sort(expected.begin(), expected.end());
+  EXPECT_TRUE(times == expected);
+  while (edit.redo()) {
+  }
+  EXPECT_EQ(state(), added);
 }
 
 TEST_F(SyncEditTest, UndoAndRedoWalkEveryStateBackAndForth) {

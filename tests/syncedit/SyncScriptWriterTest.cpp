@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -324,6 +326,138 @@ TEST_F(SyncScriptWriterTest, AScriptThatCannotBeReadIsNotWritten) {
   EXPECT_FALSE(syncscript::saveSyncBlocks(folder.file("missing.txt"), {triggers("x", {})}, error));
   EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(folder.file("missing.txt")));
+}
+
+// ---- edits not saved, kept in a copy ----------------------------------------
+
+// Each copy gets a name of its own: an earlier one is never written over,
+// and the script itself is never touched.
+TEST_F(SyncScriptWriterTest, CopiesOfUnsavedEditsNeverWriteOverAnEarlierOne) {
+  TempFolder folder("lh-synccopy");
+  const std::string path = folder.write("script.txt", kHandMade);
+  std::string first, second, error;
+  ASSERT_TRUE(syncscript::keepSyncBlocksCopy(path, "", {triggers("other", {{3000, 20, 1}})}, first, error)) << error;
+  ASSERT_TRUE(syncscript::keepSyncBlocksCopy(path, "", {triggers("other", {{4000, 20, 1}})}, second, error)) << error;
+  EXPECT_EQ(first, path + ".unsaved");
+  EXPECT_EQ(second, path + ".unsaved-2");
+  EXPECT_NE(readFile(first).find("3000 20\n"), std::string::npos) << readFile(first);
+  EXPECT_NE(readFile(second).find("4000 20\n"), std::string::npos) << readFile(second);
+  EXPECT_EQ(readFile(path), kHandMade);
+  EXPECT_EQ(syncscript::keptCopies(path), (std::vector<std::string>{first, second}));
+}
+
+// A copy is only made, and only claimed, when it holds something the
+// script does not: edits the script already says give no copy; edits the
+// script on disk cannot take (an editor broke the block) go into the text
+// they were made on.
+TEST_F(SyncScriptWriterTest, ACopyHoldsTheEditsOrIsNotMade) {
+  const std::string broken = "trigger other {\n10 20\n}\n";
+  struct Case {
+    const char* what;
+    std::string onDisk;
+    std::string madeOn;
+    bool copied;
+    std::string copyHas;
+  } cases[] = {
+      {"the script already holds them", kHandMade, kHandMade, false, ""},
+      {"the script cannot take them", broken, kHandMade, true, "3000 20\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder("lh-synccopy");
+    const std::string path = folder.write("script.txt", c.onDisk);
+    load(c.madeOn);
+    std::vector<SyncBlockState> blocks = everything();
+    if (c.copied) blocks = {triggers("other", {{10, 20, 1}, {3000, 20, 1}})};
+    std::string copy, error;
+    ASSERT_TRUE(syncscript::keepSyncBlocksCopy(path, c.madeOn, blocks, copy, error)) << error;
+    EXPECT_EQ(!copy.empty(), c.copied);
+    EXPECT_EQ(std::filesystem::exists(path + ".unsaved"), c.copied);
+    if (c.copied) {
+      EXPECT_NE(readFile(copy).find(c.copyHas), std::string::npos) << readFile(copy);
+    }
+    EXPECT_EQ(readFile(path), c.onDisk);
+    SyncManager::instance().clear();
+  }
+}
+
+TEST_F(SyncScriptWriterTest, ACopyThatCannotBeWrittenSaysWhy) {
+  TempFolder folder("lh-synccopy");
+  const std::string broken = "trigger other {\n10 20\n}\n";
+  const std::string path = folder.write("script.txt", broken);
+  std::string copy, error;
+  // Neither the script nor the text the edits were made on can take them.
+  EXPECT_FALSE(syncscript::keepSyncBlocksCopy(path, broken, {triggers("other", {{3000, 20, 1}})}, copy, error));
+  EXPECT_NE(error.find("no \"{\" line"), std::string::npos) << error;
+  EXPECT_TRUE(copy.empty());
+  EXPECT_FALSE(std::filesystem::exists(path + ".unsaved"));
+}
+
+// ---- saving over a script that is a link, read-only, or changed on disk ----
+
+TEST_F(SyncScriptWriterTest, ALinkedScriptIsWrittenThroughAndStaysALink) {
+  TempFolder folder("lh-syncsave");
+  const std::string target = folder.write("real/script.txt", kHandMade);
+  const std::string link = folder.file("script.txt");
+  std::filesystem::create_symlink("real/script.txt", link);
+  std::string error;
+  ASSERT_TRUE(syncscript::saveSyncBlocks(link, {triggers("other", {{10, 20, 1}, {3000, 20, 1}})}, error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(readFile(target).find("3000 20\n"), std::string::npos) << readFile(target);
+  // No temporary file beside the link or the target.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("real")), {}), 1);
+}
+
+TEST_F(SyncScriptWriterTest, AReadOnlyScriptIsRefusedWithItsReason) {
+  TempFolder folder("lh-syncsave");
+  const std::string path = folder.write("script.txt", kHandMade);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  std::string error;
+  EXPECT_FALSE(syncscript::saveSyncBlocks(path, {triggers("other", {{10, 20, 1}, {3000, 20, 1}})}, error));
+  EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+  EXPECT_EQ(readFile(path), kHandMade);
+}
+
+// The program read `base`; meanwhile another hand wrote the file. Its
+// change is kept: merged when it is in another block, and when it is in an
+// edited block nothing is written.
+TEST_F(SyncScriptWriterTest, ASaveNeverWritesOverAChangeMadeOnDisk) {
+  const std::string base = kHandMade;
+  std::string elsewhere = base;
+  elsewhere.replace(elsewhere.find("float speed = 2"), 15, "float speed = 3");
+  std::string sameBlock = base;
+  sameBlock.replace(sameBlock.find("10 20\n"), 6, "10 20\n20 20\n");
+  struct Case {
+    const char* what;
+    std::string onDisk;
+    syncscript::SaveOutcome outcome;
+    std::string fileHas;
+  } cases[] = {
+      {"unchanged", base, syncscript::SaveOutcome::Written, "3000 20\n"},
+      {"changed elsewhere", elsewhere, syncscript::SaveOutcome::Merged, "float speed = 3"},
+      {"changed in the edited block", sameBlock, syncscript::SaveOutcome::Conflict, "20 20\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder("lh-syncsave");
+    const std::string path = folder.write("script.txt", c.onDisk);
+    std::string written, error;
+    EXPECT_EQ(syncscript::saveSyncBlocksOver(path, base, {triggers("other", {{10, 20, 1}, {3000, 20, 1}})}, written,
+                                             error),
+              c.outcome)
+        << error;
+    const std::string now = readFile(path);
+    EXPECT_NE(now.find(c.fileHas), std::string::npos) << now;
+    if (c.outcome == syncscript::SaveOutcome::Conflict) {
+      EXPECT_EQ(now, c.onDisk);
+      EXPECT_NE(error.find("trigger other"), std::string::npos) << error;
+    } else {
+      EXPECT_NE(now.find("3000 20\n"), std::string::npos) << now;
+      EXPECT_EQ(now, written);
+    }
+    // Only a file that holds nothing the program has not read is its own save.
+    EXPECT_EQ(syncscript::isOwnSave(path), c.outcome == syncscript::SaveOutcome::Written);
+  }
 }
 
 }  // namespace

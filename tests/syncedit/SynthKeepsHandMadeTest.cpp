@@ -1,6 +1,7 @@
 // A list edited in the music view and saved out of the generated section
 // survives the next run of the music tool: the tool keeps the hand-made
-// block, leaves the name out of its section and says so.
+// block, leaves the name out of its section and says so. An event of the
+// section deleted in the music view stays deleted likewise.
 #ifdef LH_HAVE_SYNTH
 
 #include <gtest/gtest.h>
@@ -70,6 +71,42 @@ TEST(SynthKeepsHandMade, TheToolKeepsAListMovedOutBySaving) {
   EXPECT_NE(section.find("trigger "), std::string::npos);  // the other lists are still generated
   load(after);
   EXPECT_EQ(SyncManager::instance().findTriggerList("heartbeat")->triggers[0].time, 1000);
+  SyncManager::instance().clear();
+  Params::instance().reset();
+}
+
+TEST(SynthKeepsHandMade, AnEventDeletedBySavingIsNotGeneratedAgain) {
+  TempFolder folder("lh-synthkeep");
+  const std::string shipped = readFile(std::string(LH_SOURCE_DIR) + "/data/script.txt");
+  std::string shippedSection;
+  ASSERT_TRUE(synth::extractGenerated(shipped, shippedSection));
+  ASSERT_NE(shippedSection.find("event fadein\n"), std::string::npos);
+  load(shipped);
+  SyncEdit edit;
+  edit.setMusicEnd(222000);
+  edit.select({SyncKind::Event, "fadein", 0}, false);
+  ASSERT_TRUE(edit.deleteSelection());
+  std::string saved, error;
+  ASSERT_TRUE(syncscript::rewriteSyncBlocks(shipped, edit.changedBlocks(), saved, error)) << error;
+  const std::string path = folder.write("script.txt", saved);
+  EXPECT_EQ(synth::deletedBlockNames(saved, "event"), std::vector<std::string>{"fadein"});
+
+  int status = -1;
+  const std::string output =
+      runCommand(std::string("\"") + LH_SYNTH_TOOL + "\" --no-audio --song \"" + LH_SOURCE_DIR +
+                     "/tools/synth/song.txt\" --script \"" + path + "\" 2>&1",
+                 &status);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("the event fadein was deleted by hand"), std::string::npos) << output;
+  const std::string after = readFile(path);
+  std::string section;
+  ASSERT_TRUE(synth::extractGenerated(after, section));
+  EXPECT_EQ(section.find("event fadein\n"), std::string::npos);
+  EXPECT_NE(section.find("event "), std::string::npos);  // the other events are still generated
+  SyncManager::instance().clear();
+  Params::instance().reset();
+  load(after);
+  EXPECT_EQ(SyncManager::instance().findEvent("fadein"), nullptr);
   SyncManager::instance().clear();
   Params::instance().reset();
 }

@@ -227,6 +227,22 @@ std::string describeGeneratedChange(const std::string& before, bool hadSection, 
   return text;
 }
 
+const char* const kDeletedByHand = "# deleted by hand: ";
+
+std::vector<std::string> deletedBlockNames(const std::string& script, const std::string& keyword) {
+  const size_t begin = script.find(kBeginMarker);
+  const std::string prefix = std::string(kDeletedByHand) + keyword + " ";
+  std::vector<std::string> names;
+  for (size_t at = script.find(prefix); at != std::string::npos && at < begin; at = script.find(prefix, at + 1)) {
+    if (at != 0 && script[at - 1] != '\n') continue;
+    size_t end = script.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = script.size();
+    const std::string name = script.substr(at + prefix.size(), end - at - prefix.size());
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
 bool extractGenerated(const std::string& script, std::string& body) {
   size_t begin = 0, end = 0;
   bool present = false;

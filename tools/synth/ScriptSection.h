@@ -35,6 +35,11 @@ bool extractGenerated(const std::string& script, std::string& body);
 // out of what it generates, or the generated block, read later, would undo
 // the edit.
 std::vector<std::string> handMadeBlockNames(const std::string& script, const std::string& keyword);
+// The names the music view deleted out of the section: lines
+// "# deleted by hand: KEYWORD NAME" above the first marker (the script
+// writer's kDeletedByHand). They are not generated again.
+extern const char* const kDeletedByHand;
+std::vector<std::string> deletedBlockNames(const std::string& script, const std::string& keyword);
 
 // The keys (lower-cased, in file order, each once) set in the hand-made
 // part of a script inside blocks named `block` ("democonfig"). A setting an

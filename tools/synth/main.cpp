@@ -167,6 +167,8 @@ std::string keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
   }
   const std::vector<std::string> lists = handMadeBlockNames(script, "trigger");
   const std::vector<std::string> events = handMadeBlockNames(script, "event");
+  const std::vector<std::string> deletedLists = deletedBlockNames(script, "trigger");
+  const std::vector<std::string> deletedEvents = deletedBlockNames(script, "event");
   const auto kept = [](const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
@@ -174,6 +176,9 @@ std::string keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
   for (TriggerListOut& list : sync.lists) {
     if (kept(lists, list.name)) {
       std::printf("lumenhaven-synth: %s: keeping the hand-made trigger list %s; not generating it\n", scriptPath.c_str(),
+                  list.name.c_str());
+    } else if (kept(deletedLists, list.name)) {
+      std::printf("lumenhaven-synth: %s: the trigger list %s was deleted by hand; not generating it\n", scriptPath.c_str(),
                   list.name.c_str());
     } else {
       generatedLists.push_back(std::move(list));
@@ -184,6 +189,9 @@ std::string keepHandMadeBlocks(const std::string& scriptPath, SyncData& sync) {
   for (EventOut& event : sync.events) {
     if (kept(events, event.name)) {
       std::printf("lumenhaven-synth: %s: keeping the hand-made event %s; not generating it\n", scriptPath.c_str(),
+                  event.name.c_str());
+    } else if (kept(deletedEvents, event.name)) {
+      std::printf("lumenhaven-synth: %s: the event %s was deleted by hand; not generating it\n", scriptPath.c_str(),
                   event.name.c_str());
     } else {
       generatedEvents.push_back(std::move(event));
