@@ -21,7 +21,12 @@ int DemoGuiHost::time() { return DemoSystem::instance().timer().time(); }
 bool DemoGuiHost::playing() { return !DemoSystem::instance().timer().paused(); }
 float DemoGuiHost::fps() { return DemoSystem::instance().fpsCounter().fps(); }
 int DemoGuiHost::jumpTime() { return DemoSystem::instance().jumpTime(); }
-int DemoGuiHost::demoEnd() { return DemoSystem::instance().demoEnd(); }
+int DemoGuiHost::demoEnd() {
+  // The production's own end time, as the script gives it; the poem disk,
+  // which has none, shows the system's.
+  const auto* demo = dynamic_cast<const democore::Demo*>(production_);
+  return demo ? demo->endTime() : DemoSystem::instance().demoEnd();
+}
 
 std::optional<demogui::GuiTimeline> DemoGuiHost::timeline() {
   // Only the demo production has a timeline; the poem disk has none.

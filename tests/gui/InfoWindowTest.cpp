@@ -32,7 +32,7 @@ TEST_F(GuiInfoWindows, GeneralInfoShowsClockMarksAndTheViewNameLineByLine) {
   DemoSystem& system = DemoSystem::instance();
   system.timer().seek(12345);
   system.setJumpTime(4000);
-  demo.setEndTime(90000);  // the production's own end is not what the window shows
+  demo.setEndTime(90000);  // the production's own end, as its script gives it
   GUIManager& m = programGui();
   GeneralInfoWindow& window = *m.generalInfoWindow;
 
@@ -44,7 +44,7 @@ TEST_F(GuiInfoWindows, GeneralInfoShowsClockMarksAndTheViewNameLineByLine) {
     m.currentView = c.view;
     painter.clear();
     window.draw();
-    std::vector<std::string> expected = {"fps = 0", "time = 12345", "demo end = 1000", "jump time = 4000"};
+    std::vector<std::string> expected = {"fps = 0", "time = 12345", "demo end = 90000", "jump time = 4000"};
     if (c.name) expected.push_back(c.name);
     EXPECT_EQ(painter.textStrings(), expected) << c.view;
     for (size_t k = 0; k < painter.texts.size(); ++k) {
