@@ -360,6 +360,14 @@ void addUnsavedTrigger(RunningEditor& editor) {
   ASSERT_TRUE(waitForScreen(editor.screen, 120, unsavedShown)) << "no unsaved edit shown after T";
 }
 
+// T half a beat after now, then Ctrl+S until the probe list is in the file.
+void addSavedTrigger(EditSession& session, RunningEditor& editor) {
+  ASSERT_TRUE(session.moveTo(kNowX + 50, kLaneY));
+  editor.screen.xdotool("key t");
+  ASSERT_TRUE(session.saveUntil([](const std::string& text) { return !blockOf(text, "trigger probe").empty(); }))
+      << editor.program->logText();
+}
+
 const char* const kKeptLine = "sync edit: the sync edits not saved are kept in data/script.txt.unsaved";
 
 // Whatever reads the script again, the edits not saved go into the copy
@@ -500,10 +508,7 @@ TEST(ProgramSyncEdit, AnOwnSaveIsTheLastGoodVersionABrokenReloadGoesBackTo) {
   ASSERT_NO_FATAL_FAILURE(editor.start());
   LiveProgram& program = *editor.program;
   EditSession session(editor.screen, script);
-  ASSERT_TRUE(session.moveTo(kNowX + 50, kLaneY));
-  editor.screen.xdotool("key t");
-  ASSERT_TRUE(session.saveUntil([](const std::string& text) { return !blockOf(text, "trigger probe").empty(); }))
-      << program.logText();
+  ASSERT_NO_FATAL_FAILURE(addSavedTrigger(session, editor));
   const std::string first = blockOf(readFile(script), "trigger probe");
   writeFile(script, readFile(script) + "\nnamespace broken\n{\nx\n}\n");
   ASSERT_TRUE(program.waitForLog("has a new parse error: keeping its last good version", 120)) << program.logText();
@@ -531,10 +536,7 @@ TEST(ProgramSyncEdit, AnEditorsUndoBackToTheProgramsSaveIsReadAgain) {
   ASSERT_NO_FATAL_FAILURE(editor.start());
   LiveProgram& program = *editor.program;
   EditSession session(editor.screen, script);
-  ASSERT_TRUE(session.moveTo(kNowX + 50, kLaneY));
-  editor.screen.xdotool("key t");
-  ASSERT_TRUE(session.saveUntil([](const std::string& text) { return !blockOf(text, "trigger probe").empty(); }))
-      << program.logText();
+  ASSERT_NO_FATAL_FAILURE(addSavedTrigger(session, editor));
   const std::string saved = readFile(script);
   writeFile(script, saved + "\n# an editor's line\n");
   ASSERT_TRUE(program.waitForLog("reload: ", 120)) << program.logText();
