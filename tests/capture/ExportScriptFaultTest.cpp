@@ -128,6 +128,16 @@ class ExportFaults : public ::testing::Test {
     return more;
   }
 
+  // Puts an executable stand-in for a system command NAME into the run's
+  // own tools folder; the PATH entry that puts that folder first.
+  std::string standIn(const std::string& name, const std::string& script) const {
+    const fs::path tools = folder.path() / "tools";
+    fs::create_directories(tools);
+    writeFile(tools / name, script);
+    fs::permissions(tools / name, fs::perms::owner_all);
+    return "PATH=" + tools.string() + ":" + std::getenv("PATH");
+  }
+
   TempFolder folder{"lh-export-faults"};
   fs::path fake;
 };
@@ -585,18 +595,14 @@ TEST_F(ExportFaults, TheVideoStreamComesFirst) {
 
 // Ctrl+C while the virtual X server starts: no chunk starts afterwards.
 TEST_F(ExportFaults, AStopWhileTheDisplayStartsStartsNoChunk) {
-  const fs::path tools = folder.path() / "tools";
-  fs::create_directory(tools);
   // Stands in for Xvfb: says it started, then gives its display number only
   // once the test lets it, and stays until it is ended.
-  writeFile(tools / "Xvfb", "#!/bin/bash\necho $$ >\"$FAKE_XVFB_PID\"\n"
-                            "while [ ! -e \"$FAKE_XVFB_GO\" ]; do sleep 0.05; done\n"
-                            "echo 99 >&3\nexec sleep 600\n");
-  fs::permissions(tools / "Xvfb", fs::perms::owner_all);
+  const std::string path = standIn("Xvfb", "#!/bin/bash\necho $$ >\"$FAKE_XVFB_PID\"\n"
+                                           "while [ ! -e \"$FAKE_XVFB_GO\" ]; do sleep 0.05; done\n"
+                                           "echo 99 >&3\nexec sleep 600\n");
   const fs::path calls = folder.path() / "calls.txt";
   const fs::path xvfbPid = folder.path() / "xvfb.pid";
   const fs::path go = folder.path() / "go";
-  const std::string path = "PATH=" + tools.string() + ":" + std::getenv("PATH");
   const ScriptRun run = runInGroup(
       folder.path(), exportArgs("out.mp4"),
       {path, "FAKE_CALLS=" + calls.string(), "FAKE_XVFB_PID=" + xvfbPid.string(), "FAKE_XVFB_GO=" + go.string()},
@@ -617,14 +623,12 @@ TEST_F(ExportFaults, AStopWhileTheDisplayStartsStartsNoChunk) {
 // Ctrl+C while ffprobe counts a video's frames is a stop, not a broken
 // video: the export says "stopped", and a whole segment is kept.
 TEST_F(ExportFaults, AStopDuringAFrameCountIsAStop) {
-  const fs::path tools = folder.path() / "tools";
-  fs::create_directory(tools);
   // Stands in for ffprobe: the first time it is asked about a file whose
   // name holds FAKE_PROBE_HANG_ON it says so and waits to be ended.
-  writeFile(tools / "ffprobe", "#!/bin/bash\nfor a; do\n  case \"$a\" in *\"$FAKE_PROBE_HANG_ON\"*)\n"
-                               "    if [ ! -e \"$FAKE_PROBE_HUNG\" ]; then touch \"$FAKE_PROBE_HUNG\"; exec sleep 600; fi ;;\n"
-                               "  esac\ndone\nexec /usr/bin/ffprobe \"$@\"\n");
-  fs::permissions(tools / "ffprobe", fs::perms::owner_all);
+  const std::string path =
+      standIn("ffprobe", "#!/bin/bash\nfor a; do\n  case \"$a\" in *\"$FAKE_PROBE_HANG_ON\"*)\n"
+                         "    if [ ! -e \"$FAKE_PROBE_HUNG\" ]; then touch \"$FAKE_PROBE_HUNG\"; exec sleep 600; fi ;;\n"
+                         "  esac\ndone\nexec /usr/bin/ffprobe \"$@\"\n");
   const fs::path parts = folder.path() / "out.mp4.parts";
   struct Case {
     const char* what;
@@ -649,7 +653,6 @@ TEST_F(ExportFaults, AStopDuringAFrameCountIsAStop) {
       const ScriptRun chunk = runArgs(folder.path(), {kChunk, parts.string(), "0"}, env());
       ASSERT_EQ(chunk.status, 0) << chunk.output;
     }
-    const std::string path = "PATH=" + tools.string() + ":" + std::getenv("PATH");
     const ScriptRun run = runArgs(folder.path(), exportArgs("out.mp4"),
                                   env({path, std::string("FAKE_PROBE_HANG_ON=") + c.hangOn, "FAKE_PROBE_HUNG=" + hung.string()}),
                                   [&](pid_t pid) {
